@@ -1,0 +1,65 @@
+#include "run.hpp"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+const std::string chainfull = CHAINFULL;
+const std::string chainone = CHAINONE;
+const std::string chainmix = CHAINMIX;
+const std::string divsplit = DIVSPLIT;
+const std::string triprod = TRIPROD;
+
+namespace {
+
+// An anonymous temporary file, removed when closed.
+std::FILE* temp() {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("cannot create a temporary file");
+  return file;
+}
+
+// Everything in file, read from its start; closes it.
+std::string slurp(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;)
+    text.append(buf, n);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+Result run(const std::string& program, const std::string& input) {
+  std::FILE* in = temp();
+  std::FILE* out = temp();
+  std::FILE* err = temp();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  if (pid == 0) {
+    dup2(fileno(in), 0);
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("cannot wait");
+  std::fclose(in);
+  Result r;
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.rss = usage.ru_maxrss;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
