@@ -1,0 +1,185 @@
+// divsplit through its executable: the exact bytes of its answers, a plain greedy oracle
+// over every small n, the properties of any answer for random 32-bit pairs, and errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "run.hpp"
+
+namespace {
+
+// The expected output for a split: the count, then every factor followed by a space.
+std::string text(const std::vector<std::int64_t>& factors) {
+  std::string s = std::to_string(factors.size()) + "\n";
+  for (const std::int64_t d : factors) s += std::to_string(d) + " ";
+  return s + "\n";
+}
+
+// The greedy rule stated plainly: try every d from k down to 2, take the first divisor.
+// Empty with ok false when a step finds none. Linear in k: for small n only.
+std::vector<std::int64_t> greedy(std::int64_t n, std::int64_t k, bool& ok) {
+  std::vector<std::int64_t> out;
+  ok = true;
+  while (n != 1) {
+    std::int64_t d = std::min(k, n);
+    while (d >= 2 && (n <= 0 || n % d != 0)) --d;
+    if (d < 2) return ok = false, std::vector<std::int64_t>{};
+    out.push_back(d);
+    n /= d;
+  }
+  return out;
+}
+
+// Every divisor of m > 0, by trial division up to its square root.
+std::vector<std::int64_t> divisors(std::int64_t m) {
+  std::vector<std::int64_t> out;
+  for (std::int64_t i = 1; i * i <= m; ++i) {
+    if (m % i == 0) out.push_back(i), out.push_back(m / i);
+  }
+  return out;
+}
+
+// The output divsplit must give for n and k, found from the full list of divisors of
+// what is left at every step: any 32-bit n and k.
+std::string expected(std::int64_t n, std::int64_t k) {
+  std::vector<std::int64_t> factors;
+  while (n != 1) {
+    std::int64_t best = -1;
+    if (n > 0) {
+      for (const std::int64_t d : divisors(n)) {
+        if (d <= k) best = std::max(best, d);
+      }
+    }
+    if (best < 2) return "-1\n";
+    factors.push_back(best);
+    n /= best;
+  }
+  return text(factors);
+}
+
+std::string pair(std::int64_t n, std::int64_t k) {
+  return std::to_string(n) + " " + std::to_string(k);
+}
+
+TEST(Divsplit, Table) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"12 5", "2\n4 3 \n"},
+      {"60 7", "3\n6 5 2 \n"},
+      {"64 2", "6\n2 2 2 2 2 2 \n"},
+      {"64 8", "2\n8 8 \n"},
+      {"36 6", "2\n6 6 \n"},
+      {"30 100", "1\n30 \n"},
+      {"1000000000 1000", "3\n1000 1000 1000 \n"},
+      {"2147395600 1000000000", "2\n536848900 4 \n"},
+      {"1 5", "0\n\n"},
+      {"1 0", "0\n\n"},
+      {"7 5", "-1\n"},
+      {"97 96", "-1\n"},
+      {"720720 10", "-1\n"},
+      {"12 1", "-1\n"},
+      {"12 0", "-1\n"},
+      {"0 5", "-1\n"},
+      {"-6 5", "-1\n"},
+      {"2147483647 2147483647", "1\n2147483647 \n"},
+      {"2147483647 2147483646", "-1\n"},
+      {"1073741824 2", text(std::vector<std::int64_t>(30, 2))},
+      {"-2147483648 2147483647", "-1\n"},
+      {"2147483646 -2147483648", "-1\n"},
+      {"1 -2147483648", "0\n\n"},
+      {" \t12\n\n5\r\n", "2\n4 3 \n"},
+      {"+12 +5 99", "2\n4 3 \n"},
+      {"12 5x", "2\n4 3 \n"},
+  };
+  for (const auto& [input, output] : cases) answers(divsplit, input, output);
+}
+
+TEST(Divsplit, OraclesAgreeWithEachOther) {
+  for (std::int64_t n = -3; n <= 400; ++n) {
+    for (std::int64_t k = -1; k <= 30; ++k) {
+      bool ok = false;
+      const std::vector<std::int64_t> split = greedy(n, k, ok);
+      ASSERT_EQ(expected(n, k), ok ? text(split) : "-1\n") << pair(n, k);
+    }
+  }
+}
+
+// Every n up to 3000, each with several k, against the plain greedy rule; split in four
+// so that the runs can go side by side.
+class DivsplitSmall : public testing::TestWithParam<int> {};
+
+TEST_P(DivsplitSmall, MatchesThePlainGreedyRule) {
+  std::mt19937 rng(GetParam());
+  for (std::int64_t n = GetParam(); n <= 3000; n += 4) {
+    std::uniform_int_distribution<std::int64_t> some(2, n + 1);
+    for (const std::int64_t k : {std::int64_t{2}, n % 12 + 1, some(rng)}) {
+      bool ok = false;
+      const std::vector<std::int64_t> split = greedy(n, k, ok);
+      answers(divsplit, pair(n, k), ok ? text(split) : "-1\n");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DivsplitSmall, testing::Values(1, 2, 3, 4));
+
+// Reads divsplit's answer as its factors; false if it is -1.
+bool factors(const std::string& out, std::vector<std::int64_t>& found) {
+  if (out == "-1\n") return false;
+  std::istringstream in(out);
+  std::size_t count = 0;
+  in >> count;
+  for (std::int64_t d; in >> d;) found.push_back(d);
+  EXPECT_EQ(found.size(), count);
+  return true;
+}
+
+TEST(Divsplit, RandomLargePairsSplitCorrectly) {
+  std::mt19937_64 rng(20261220);
+  std::uniform_int_distribution<std::int64_t> any(1, INT32_MAX), small(2, 5000);
+  for (int trial = 0; trial < 300; ++trial) {
+    // Products of small numbers split often; arbitrary large ones mostly do not.
+    std::int64_t n = any(rng);
+    if (trial % 2 != 0) {
+      n = 1;
+      while (n * 5000 <= INT32_MAX) n *= small(rng);
+    }
+    const std::int64_t k = trial % 3 == 0 ? any(rng) : small(rng);
+    const Result r = run(divsplit, pair(n, k));
+    ASSERT_EQ(r.status, 0) << pair(n, k);
+    ASSERT_EQ(r.out, expected(n, k)) << pair(n, k);
+    std::vector<std::int64_t> found;
+    if (!factors(r.out, found)) continue;
+    std::int64_t product = 1;
+    for (const std::int64_t d : found) {
+      EXPECT_GE(d, 2);
+      EXPECT_LE(d, k);
+      EXPECT_EQ((n / product) % d, 0) << "a factor that does not divide what is left";
+      product *= d;
+    }
+    EXPECT_EQ(product, n);
+  }
+}
+
+TEST(Divsplit, UnreadableInputIsRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "n is missing"},
+      {"12", "k is missing"},
+      {"12 \n ", "k is missing"},
+      {"x 5", "n is not an integer"},
+      {"12 y", "k is not an integer"},
+      {"1.5 5", "k is not an integer"},
+      {"2147483648 5", "n is out of the 32-bit range"},
+      {"-2147483649 5", "n is out of the 32-bit range"},
+      {"12 99999999999", "k is out of the 32-bit range"},
+  };
+  for (const auto& [input, error] : cases)
+    refuses(divsplit, input, "divsplit: " + error + "\n");
+}
+
+}  // namespace
