@@ -28,7 +28,8 @@ struct Run {
 std::string first_line(int fd) {
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, n);
+  ssize_t n = 0;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, n);
   return text.substr(0, text.find('\n'));
 }
 

@@ -23,7 +23,9 @@ std::int64_t walk(std::int64_t a, std::int64_t b) {
 
 // For a = 0, b = 0, b = 1 with a >= 0, or 1 <= a <= 62 with b >= 2; calls nest at most
 // a + 1 deep, whatever b is.
-std::int64_t f(std::int64_t a, std::int64_t b) { return step(a, b); }
+std::int64_t f(std::int64_t a, std::int64_t b) {
+  return step(a, b);
+}
 
 // b = 1 needs no walk, only a power with a non-negative exponent.
 const char* refuse(std::int64_t a, std::int64_t b) {

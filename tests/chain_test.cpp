@@ -237,7 +237,8 @@ TEST(ChainDepth, LongChainsNeitherExhaustTheStackNorGrowMemory) {
 TEST(ChainStress, WalksMatchTheClosedFormOnEverySmallPair) {
   for (std::int64_t a = 0; a <= 20; ++a) {
     for (std::int64_t b = 0; b <= 30; ++b) {
-      if (std::pow(b + 1.0, a) > 3e5) continue;  // too long a walk
+      if (std::pow(static_cast<double>(b + 1), static_cast<double>(a)) > 3e5)
+        continue;  // too long a walk
       const std::string input = std::to_string(a) + " " + std::to_string(b);
       const std::string want = line(power(b + 1, a));
       answers(chainfull, input, want);

@@ -129,12 +129,13 @@ TEST_P(DivsplitSmall, MatchesThePlainGreedyRule) {
 INSTANTIATE_TEST_SUITE_P(Quarters, DivsplitSmall, testing::Values(1, 2, 3, 4));
 
 // Reads divsplit's answer as its factors; false if it is -1.
-bool factors(const std::string& out, std::vector<std::int64_t>& found) {
+bool parse(const std::string& out, std::vector<std::int64_t>& found) {
   if (out == "-1\n") return false;
   std::istringstream in(out);
   std::size_t count = 0;
   in >> count;
-  for (std::int64_t d; in >> d;) found.push_back(d);
+  std::int64_t d = 0;
+  while (in >> d) found.push_back(d);
   EXPECT_EQ(found.size(), count);
   return true;
 }
@@ -154,7 +155,7 @@ TEST(Divsplit, RandomLargePairsSplitCorrectly) {
     ASSERT_EQ(r.status, 0) << pair(n, k);
     ASSERT_EQ(r.out, expected(n, k)) << pair(n, k);
     std::vector<std::int64_t> found;
-    if (!factors(r.out, found)) continue;
+    if (!parse(r.out, found)) continue;
     std::int64_t product = 1;
     for (const std::int64_t d : found) {
       EXPECT_GE(d, 2);

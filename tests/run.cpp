@@ -27,8 +27,8 @@ std::string slurp(std::FILE* file) {
   std::string text;
   std::rewind(file);
   char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;)
-    text.append(buf, n);
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text.append(buf, n);
   std::fclose(file);
   return text;
 }
