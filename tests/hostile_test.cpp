@@ -1,0 +1,347 @@
+// Every program fed thousands of generated inputs: numbers at every edge, broken numbers,
+// control and non-ASCII bytes, every kind of white space, too few numbers. Each run must
+// end without a signal (a sanitizer finding aborts) either with status 0, an empty
+// stderr and a correct, well-formed answer, or with status 1, an empty stdout and one
+// line "program: ..." on stderr; which of the two is predicted here from the input.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run.hpp"
+
+namespace {
+
+__extension__ typedef __int128 i128;
+__extension__ typedef unsigned __int128 u128;
+
+const std::int64_t p = 1000000007;
+
+// x^e mod p, for x >= 0 and e >= 0, by left-to-right binary powering in 128 bits.
+std::int64_t power(std::int64_t x, std::int64_t e) {
+  u128 r = 1;
+  for (int bit = 62; bit >= 0; --bit) {
+    r = r * r % p;
+    if ((e >> bit) & 1) r = r * static_cast<u128>(x % p) % p;
+  }
+  return static_cast<std::int64_t>(r);
+}
+
+// The integers a formatted read takes from the start of text, in the C locale: skip
+// white space, an optional sign, then digits up to the first non-digit. Stops at the
+// first read that fails; a value too large for 128 bits is kept as a huge stand-in.
+std::vector<i128> numbers(const std::string& text, std::size_t wanted) {
+  std::vector<i128> out;
+  std::size_t at = 0;
+  while (out.size() < wanted) {
+    while (at < text.size() &&
+           std::string(" \t\n\v\f\r").find(text[at]) != std::string::npos) {
+      ++at;
+    }
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t digits = at;
+    i128 v = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      v = v > (i128{1} << 100) ? v : v * 10 + (text[at] - '0');
+    }
+    if (at == digits) break;
+    out.push_back(negative ? -v : v);
+  }
+  return out;
+}
+
+bool fits(i128 v, i128 low, i128 high) {
+  return low <= v && v <= high;
+}
+
+// What one program should do with an input: refuse it, answer it with a checker of the
+// answer's text, or nothing (left out: the walk would take too long).
+struct Expectation {
+  bool skip = false;
+  bool answers = false;
+  std::function<bool(const std::string&)> check;
+};
+
+// Reads a chain answer's text as its value: decimal without leading zeros, one line.
+std::optional<std::int64_t> count(const std::string& out) {
+  static const std::regex form("(0|[1-9][0-9]{0,9})\n");
+  if (!std::regex_match(out, form)) return std::nullopt;
+  return std::stoll(out);
+}
+
+// The expectation for a chain program, given its answer where it answers (or -1 where
+// it refuses) and the work of its walk as a number of visited values.
+Expectation chain(const std::string& input, bool mixed, bool closed) {
+  const std::vector<i128> v = numbers(input, 2);
+  Expectation e;
+  if (v.size() < 2 || !fits(v[0], INT64_MIN, INT64_MAX) ||
+      !fits(v[1], INT64_MIN, INT64_MAX)) {
+    return e;
+  }
+  const auto a = static_cast<std::int64_t>(v[0]);
+  const auto b = static_cast<std::int64_t>(v[1]);
+  std::int64_t want = -1;
+  if (closed) {
+    want = b != 1 ? 0 : a >= 0 ? power(2, a) : -1;
+  } else if (a == 0 || b == 0) {
+    want = 1;
+  } else if (mixed && b == 1) {
+    want = a >= 0 ? power(2, a) : -1;
+  } else if (a >= 1 && a <= 62 && b >= 1) {
+    const double work = std::pow(static_cast<double>(b) + 1, static_cast<double>(a));
+    if (work > 2e6 || b > 2000000) return Expectation{true, false, {}};
+    want = power(b + 1, a);
+  }
+  e.answers = want >= 0;
+  e.check = [want](const std::string& out) { return count(out) == want; };
+  return e;
+}
+
+Expectation divsplit_(const std::string& input) {
+  const std::vector<i128> v = numbers(input, 2);
+  Expectation e;
+  if (v.size() < 2 || !fits(v[0], INT32_MIN, INT32_MAX) ||
+      !fits(v[1], INT32_MIN, INT32_MAX)) {
+    return e;
+  }
+  const auto n = static_cast<std::int64_t>(v[0]);
+  const auto k = static_cast<std::int64_t>(v[1]);
+  e.answers = true;
+  // Either -1, or the count and that many factors from 2 to k, each followed by a space,
+  // whose product is n.
+  e.check = [n, k](const std::string& out) {
+    static const std::regex form("-1\n|(0|[1-9][0-9]?)\n((-?[1-9][0-9]* )*)\n");
+    std::smatch m;
+    if (!std::regex_match(out, m, form)) return false;
+    if (out == "-1\n") return n != 1;
+    std::istringstream in(m[2].str());
+    std::int64_t product = 1;
+    std::size_t found = 0;
+    std::int64_t d = 0;
+    for (; in >> d; ++found) {
+      if (d < 2 || d > k || product * d > n) return false;
+      product *= d;
+    }
+    return product == n && found == std::stoul(m[1].str());
+  };
+  return e;
+}
+
+Expectation triprod_(const std::string& input) {
+  const std::vector<i128> v = numbers(input, 1);
+  Expectation e;
+  if (v.empty() || !fits(v[0], INT32_MIN, INT32_MAX)) return e;
+  const i128 n = v[0];
+  const i128 want = n * (n + 1) * (n + 2);
+  e.answers = true;
+  e.check = [want](const std::string& out) {
+    static const std::regex form("-?(0|[1-9][0-9]*)\n");
+    if (!std::regex_match(out, form)) return false;
+    i128 got = 0;
+    for (const char c : out) got = c >= '0' && c <= '9' ? got * 10 + (c - '0') : got;
+    return (out[0] == '-' ? -got : got) == want;
+  };
+  return e;
+}
+
+// Pieces of hostile input.
+const std::vector<std::string> edges = {
+    "0",
+    "1",
+    "-1",
+    "+1",
+    "2",
+    "62",
+    "63",
+    "64",
+    "-62",
+    "-63",
+    "-64",
+    "+0",
+    "-0",
+    "007",
+    "1289",
+    "1290",
+    "-1291",
+    "-1292",
+    "46341",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "-2147483649",
+    "4294967296",
+    "9223372036854775807",
+    "9223372036854775808",
+    "-9223372036854775808",
+    "-9223372036854775809",
+    "18446744073709551616",
+    "1000000000000000000",
+    "1000000007",
+    "1073741824",
+    "720720",
+    "3",
+    "16",
+    "100000",
+};
+const std::vector<std::string> junk = {
+    "+",
+    "-",
+    "++1",
+    "--1",
+    "+-1",
+    "-+1",
+    "0x1f",
+    "0x",
+    "1e5",
+    "1.5",
+    ".5",
+    "5.",
+    "1,000",
+    "1_000",
+    "abc",
+    "x",
+    std::string(1, '\0'),
+    "\x01",
+    "\x7f",
+    "\x1b[31m",
+    "\xff",
+    "\xfe\xff",
+    "\xc3\xa9",
+    "\xef\xbc\x91",
+    "\xd9\xa3",
+    "\xe2\x80\x83",
+    "NaN",
+    "inf",
+    "-inf",
+    "'1'",
+    "\"2\"",
+    "(3)",
+    "#",
+    "\\n",
+};
+const std::vector<std::string> spaces = {
+    " ", "  ", "\t", "\n", "\r", "\v", "\f", "\r\n", "\n\n\n", " \t\n\v\f\r", "",
+};
+
+// One generated input: zero to four pieces with white space between and around them.
+std::string generate(std::mt19937_64& rng) {
+  auto pick = [&rng](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  std::string input = rng() % 3 == 0 ? pick(spaces) : "";
+  const int pieces = static_cast<int>(rng() % 5);
+  for (int k = 0; k < pieces; ++k) {
+    if (k > 0) input += rng() % 8 == 0 ? pick(spaces) + pick(junk) : pick(spaces);
+    const auto roll = rng() % 20;
+    if (roll == 0) {
+      input += std::string(1 + rng() % 5000, static_cast<char>('0' + rng() % 10));
+    } else if (roll < 4) {
+      input += pick(junk);
+    } else if (roll < 6) {
+      input += pick(edges) + pick(junk);
+    } else {
+      input += pick(edges);
+    }
+  }
+  return rng() % 2 == 0 ? input + pick(spaces) : input;
+}
+
+// Inputs that no generator draw is likely to give.
+std::vector<std::string> specials() {
+  return {
+      "",
+      std::string(4096, ' '),
+      std::string(100, '\0'),
+      std::string(200000, '9') + " 1",
+      std::string("1 ").append(200000, '0').append("1"),
+      std::string(100000, '\n') + "3 2",
+      std::string("-").append(100000, '0').append("5 1"),
+  };
+}
+
+struct Program {
+  std::string path;
+  std::string name;
+  std::function<Expectation(const std::string&)> expect;
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+  *out << program.name;
+}
+
+class Hostile : public testing::TestWithParam<Program> {};
+
+// Printable form of an input for a failure message.
+std::string shown(const std::string& input) {
+  std::ostringstream out;
+  for (const unsigned char c : input.substr(0, 80)) {
+    if (c >= 32 && c < 127) {
+      out << c;
+    } else {
+      out << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+    }
+  }
+  return input.size() > 80
+             ? out.str() + "... (" + std::to_string(input.size()) + " bytes)"
+             : out.str();
+}
+
+TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
+  const Program& program = GetParam();
+  std::mt19937_64 rng(std::hash<std::string>{}(program.name));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+  std::vector<std::string> inputs = specials();
+  while (inputs.size() < 3000) inputs.push_back(generate(rng));
+  int tried = 0, answered = 0, refused = 0, skipped = 0;
+  for (const std::string& input : inputs) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    const Expectation e = program.expect(input);
+    if (e.skip) {
+      ++skipped;
+      continue;
+    }
+    SCOPED_TRACE(program.name + " <<< '" + shown(input) + "'");
+    const Result r = run(program.path, input);
+    ++tried;
+    ASSERT_EQ(r.signal, 0) << r.err;
+    if (e.answers) {
+      ++answered;
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(e.check(r.out)) << r.out;
+    } else {
+      ++refused;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      const std::regex line(program.name + ": [^\n]+\n");
+      EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
+    }
+    if (HasFailure()) break;
+  }
+  std::cout << program.name << ": " << tried << " inputs tried, " << answered
+            << " answered, " << refused << " refused, " << skipped
+            << " left out as too long a walk\n";
+  EXPECT_GT(tried, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Hostile,
+    testing::Values(
+        Program{chainfull, "chainfull", [](auto& s) { return chain(s, false, false); }},
+        Program{chainmix, "chainmix", [](auto& s) { return chain(s, true, false); }},
+        Program{chainone, "chainone", [](auto& s) { return chain(s, false, true); }},
+        Program{divsplit, "divsplit", divsplit_}, Program{triprod, "triprod", triprod_}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
