@@ -5,6 +5,7 @@
 // line "program: ..." on stderr; which of the two is predicted here from the input.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <iostream>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,11 +73,34 @@ struct Expectation {
   std::function<bool(const std::string&)> check;
 };
 
-// Reads a chain answer's text as its value: decimal without leading zeros, one line.
-std::optional<std::int64_t> count(const std::string& out) {
-  static const std::regex form("(0|[1-9][0-9]{0,9})\n");
-  if (!std::regex_match(out, form)) return std::nullopt;
-  return std::stoll(out);
+// The value of text if it is a decimal integer as the programs write them (a minus sign
+// only before a non-zero value, no leading zeros, at most 30 digits), else nothing.
+std::optional<i128> decimal(const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 30) return std::nullopt;
+  if (digits[0] == '0' && (digits.size() > 1 || negative)) return std::nullopt;
+  i128 v = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+// The lines of out without their newlines, if out is nothing but whole lines.
+std::optional<std::vector<std::string>> lines(const std::string& out) {
+  if (out.empty() || out.back() != '\n') return std::nullopt;
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+// Whether out is exactly one line holding the decimal value want.
+bool one(const std::string& out, i128 want) {
+  const auto text = lines(out);
+  return text && text->size() == 1 && decimal(text->front()) == want;
 }
 
 // The expectation for a chain program, given its answer where it answers (or -1 where
@@ -104,7 +127,7 @@ Expectation chain(const std::string& input, bool mixed, bool closed) {
     want = power(b + 1, a);
   }
   e.answers = want >= 0;
-  e.check = [want](const std::string& out) { return count(out) == want; };
+  e.check = [want](const std::string& out) { return one(out, want); };
   return e;
 }
 
@@ -121,19 +144,20 @@ Expectation divsplit_(const std::string& input) {
   // Either -1, or the count and that many factors from 2 to k, each followed by a space,
   // whose product is n.
   e.check = [n, k](const std::string& out) {
-    static const std::regex form("-1\n|(0|[1-9][0-9]?)\n((-?[1-9][0-9]* )*)\n");
-    std::smatch m;
-    if (!std::regex_match(out, m, form)) return false;
     if (out == "-1\n") return n != 1;
-    std::istringstream in(m[2].str());
-    std::int64_t product = 1;
-    std::size_t found = 0;
-    std::int64_t d = 0;
-    for (; in >> d; ++found) {
-      if (d < 2 || d > k || product * d > n) return false;
-      product *= d;
+    const auto text = lines(out);
+    if (!text || text->size() != 2) return false;
+    const auto count = decimal(text->front());
+    std::istringstream in(text->back());
+    i128 product = 1;
+    i128 found = 0;
+    for (std::string d; std::getline(in, d, ' '); ++found) {
+      const auto factor = decimal(d);
+      if (!factor || *factor < 2 || *factor > k) return false;
+      product *= *factor;
     }
-    return product == n && found == std::stoul(m[1].str());
+    const bool spaced = text->back().empty() || text->back().back() == ' ';
+    return spaced && product == n && count == found;
   };
   return e;
 }
@@ -145,13 +169,7 @@ Expectation triprod_(const std::string& input) {
   const i128 n = v[0];
   const i128 want = n * (n + 1) * (n + 2);
   e.answers = true;
-  e.check = [want](const std::string& out) {
-    static const std::regex form("-?(0|[1-9][0-9]*)\n");
-    if (!std::regex_match(out, form)) return false;
-    i128 got = 0;
-    for (const char c : out) got = c >= '0' && c <= '9' ? got * 10 + (c - '0') : got;
-    return (out[0] == '-' ? -got : got) == want;
-  };
+  e.check = [want](const std::string& out) { return one(out, want); };
   return e;
 }
 
@@ -324,8 +342,11 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
       ++refused;
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, "");
-      const std::regex line(program.name + ": [^\n]+\n");
-      EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
+      const std::string prefix = program.name + ": ";
+      const auto text = lines(r.err);
+      EXPECT_TRUE(text && text->size() == 1 && text->front().size() > prefix.size() &&
+                  text->front().starts_with(prefix))
+          << r.err;
     }
     if (HasFailure()) break;
   }
@@ -343,5 +364,20 @@ INSTANTIATE_TEST_SUITE_P(
         Program{chainone, "chainone", [](auto& s) { return chain(s, false, true); }},
         Program{divsplit, "divsplit", divsplit_}, Program{triprod, "triprod", triprod_}),
     [](const auto& info) { return info.param.name; });
+
+// A full disk must not pass for an answer: the write fails, so the program says so.
+TEST(Output, AFailedWriteIsAnError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {chainfull, "chainfull"}, {chainmix, "chainmix"}, {chainone, "chainone"},
+      {divsplit, "divsplit"},   {triprod, "triprod"},
+  };
+  for (const auto& [path, name] : programs) {
+    const Result r = run(path, "3 2", "/dev/full");
+    EXPECT_EQ(r.signal, 0) << name;
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, name + ": cannot write the answer\n");
+  }
+}
 
 }  // namespace

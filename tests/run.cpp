@@ -35,9 +35,11 @@ std::string slurp(std::FILE* file) {
 
 }  // namespace
 
-Result run(const std::string& program, const std::string& input) {
+Result run(const std::string& program, const std::string& input,
+           const std::string& sink) {
   std::FILE* in = temp();
-  std::FILE* out = temp();
+  std::FILE* out = sink.empty() ? temp() : std::fopen(sink.c_str(), "w");
+  if (out == nullptr) throw std::runtime_error("cannot open " + sink);
   std::FILE* err = temp();
   std::fwrite(input.data(), 1, input.size(), in);
   std::fflush(in);
@@ -59,7 +61,7 @@ Result run(const std::string& program, const std::string& input) {
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.rss = usage.ru_maxrss;
-  r.out = slurp(out);
+  r.out = sink.empty() ? slurp(out) : (std::fclose(out), "");
   r.err = slurp(err);
   return r;
 }

@@ -12,7 +12,9 @@ struct Result {
 };
 
 // Runs program with no arguments and input as its whole standard input, and waits for it.
-Result run(const std::string& program, const std::string& input);
+// Its standard output goes to the file named by sink if one is given (out stays empty).
+Result run(const std::string& program, const std::string& input,
+           const std::string& sink = "");
 
 // Paths of the programs under test.
 extern const std::string chainfull, chainone, chainmix, divsplit, triprod;
