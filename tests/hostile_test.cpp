@@ -318,7 +318,7 @@ std::string shown(const std::string& input) {
 TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   const Program& program = GetParam();
   std::mt19937_64 rng(std::hash<std::string>{}(program.name));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   std::vector<std::string> inputs = specials();
   while (inputs.size() < 3000) inputs.push_back(generate(rng));
   int tried = 0, answered = 0, refused = 0, skipped = 0;
