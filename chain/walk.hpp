@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "mod.hpp"
 
@@ -55,7 +56,8 @@ std::int64_t level(std::int64_t a, std::int64_t b) {
 // level() with the narrowest lanes that hold every value below 2^a.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 std::int64_t head(std::int64_t a, std::int64_t b) {
-  return a <= 32 ? level<g, std::uint32_t>(a, b) : level<g, std::uint64_t>(a, b);
+  constexpr int narrow = std::numeric_limits<std::uint32_t>::digits;
+  return a <= narrow ? level<g, std::uint32_t>(a, b) : level<g, std::uint64_t>(a, b);
 }
 
 // The walk at a from level b down to level low + 1, each level without its last value,
