@@ -11,26 +11,13 @@
 
 #include "expect.hpp"
 #include "mod.hpp"
+#include "oracle.hpp"
 #include "run.hpp"
 #include "walk.hpp"
 
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
-
-// x^e mod 1000000007 by left-to-right binary powering in 128-bit arithmetic: a second
-// method, independent of binpow's right-to-left recursion.
-std::uint64_t power(std::uint64_t x, std::uint64_t e) {
-  const std::uint64_t p = 1000000007;
-  u128 r = 1;
-  for (int bit = 63; bit >= 0; --bit) {
-    r = r * r % p;
-    if ((e >> bit) & 1) r = r * (x % p) % p;
-  }
-  return static_cast<std::uint64_t>(r);
-}
-
-std::string line(std::uint64_t v) {
+std::string line(std::int64_t v) {
   return std::to_string(v) + "\n";
 }
 
@@ -54,7 +41,7 @@ TEST(Binpow, HugeExponentsMatchAnIndependentPower) {
   const std::vector<std::int64_t> exponents = {1000000000000000000, INT64_MAX,
                                                INT64_MAX - 1, std::int64_t{1} << 62};
   for (const std::int64_t e : exponents) {
-    EXPECT_EQ(binpow(2, e), static_cast<std::int64_t>(power(2, e))) << e;
+    EXPECT_EQ(binpow(2, e), power(2, e)) << e;
   }
 }
 
@@ -63,7 +50,7 @@ TEST(Binpow, RandomBasesAndExponentsMatchAnIndependentPower) {
   for (int k = 0; k < 20000; ++k) {
     const std::int64_t a = base(rng);
     const std::int64_t b = k % 2 ? exponent(rng) : exponent(rng) % 100;
-    ASSERT_EQ(binpow(a, b), static_cast<std::int64_t>(power(a, b))) << a << "^" << b;
+    ASSERT_EQ(binpow(a, b), power(a, b)) << a << "^" << b;
   }
 }
 

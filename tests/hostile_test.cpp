@@ -18,30 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "oracle.hpp"
 #include "run.hpp"
 
 namespace {
 
-__extension__ typedef __int128 i128;
-__extension__ typedef unsigned __int128 u128;
-
-const std::int64_t p = 1000000007;
-
-// x^e mod p, for x >= 0 and e >= 0, by left-to-right binary powering in 128 bits.
-std::int64_t power(std::int64_t x, std::int64_t e) {
-  u128 r = 1;
-  for (int bit = 62; bit >= 0; --bit) {
-    r = r * r % p;
-    if ((e >> bit) & 1) r = r * static_cast<u128>(x % p) % p;
-  }
-  return static_cast<std::int64_t>(r);
-}
-
-// The integers a formatted read takes from the start of text, in the C locale: skip
-// white space, an optional sign, then digits up to the first non-digit. Stops at the
-// first read that fails; a value too large for 128 bits is kept as a huge stand-in.
-std::vector<i128> numbers(const std::string& text, std::size_t wanted) {
-  std::vector<i128> out;
+// The first `wanted` integers of text as a formatted read takes them in the C locale
+// (skip white space, an optional sign, then digits up to the first non-digit), or nothing
+// if a read fails or a value lies outside low .. high: the input a program must refuse.
+std::optional<std::vector<std::int64_t>> numbers(const std::string& text,
+                                                 std::size_t wanted, i128 low,
+                                                 i128 high) {
+  std::vector<std::int64_t> out;
   std::size_t at = 0;
   while (out.size() < wanted) {
     while (at < text.size() &&
@@ -53,16 +41,13 @@ std::vector<i128> numbers(const std::string& text, std::size_t wanted) {
     const std::size_t digits = at;
     i128 v = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-      v = v > (i128{1} << 100) ? v : v * 10 + (text[at] - '0');
+      v = v > (i128{1} << 100) ? v : v * 10 + (text[at] - '0');  // huge stays huge
     }
-    if (at == digits) break;
-    out.push_back(negative ? -v : v);
+    if (negative) v = -v;
+    if (at == digits || v < low || v > high) return std::nullopt;
+    out.push_back(static_cast<std::int64_t>(v));
   }
   return out;
-}
-
-bool fits(i128 v, i128 low, i128 high) {
-  return low <= v && v <= high;
 }
 
 // What one program should do with an input: refuse it, answer it with a checker of the
@@ -103,17 +88,15 @@ bool one(const std::string& out, i128 want) {
   return text && text->size() == 1 && decimal(text->front()) == want;
 }
 
-// The expectation for a chain program, given its answer where it answers (or -1 where
-// it refuses) and the work of its walk as a number of visited values.
+// The expectation for chainfull, chainmix (mixed) or chainone (closed): the count where
+// the program answers, a refusal where the count is not defined, and a skip where the
+// walk would visit more than a few million values.
 Expectation chain(const std::string& input, bool mixed, bool closed) {
-  const std::vector<i128> v = numbers(input, 2);
+  const auto v = numbers(input, 2, INT64_MIN, INT64_MAX);
   Expectation e;
-  if (v.size() < 2 || !fits(v[0], INT64_MIN, INT64_MAX) ||
-      !fits(v[1], INT64_MIN, INT64_MAX)) {
-    return e;
-  }
-  const auto a = static_cast<std::int64_t>(v[0]);
-  const auto b = static_cast<std::int64_t>(v[1]);
+  if (!v) return e;
+  const std::int64_t a = (*v)[0];
+  const std::int64_t b = (*v)[1];
   std::int64_t want = -1;
   if (closed) {
     want = b != 1 ? 0 : a >= 0 ? power(2, a) : -1;
@@ -132,14 +115,11 @@ Expectation chain(const std::string& input, bool mixed, bool closed) {
 }
 
 Expectation divsplit_(const std::string& input) {
-  const std::vector<i128> v = numbers(input, 2);
+  const auto v = numbers(input, 2, INT32_MIN, INT32_MAX);
   Expectation e;
-  if (v.size() < 2 || !fits(v[0], INT32_MIN, INT32_MAX) ||
-      !fits(v[1], INT32_MIN, INT32_MAX)) {
-    return e;
-  }
-  const auto n = static_cast<std::int64_t>(v[0]);
-  const auto k = static_cast<std::int64_t>(v[1]);
+  if (!v) return e;
+  const std::int64_t n = (*v)[0];
+  const std::int64_t k = (*v)[1];
   e.answers = true;
   // Either -1, or the count and that many factors from 2 to k, each followed by a space,
   // whose product is n.
@@ -163,10 +143,10 @@ Expectation divsplit_(const std::string& input) {
 }
 
 Expectation triprod_(const std::string& input) {
-  const std::vector<i128> v = numbers(input, 1);
+  const auto v = numbers(input, 1, INT32_MIN, INT32_MAX);
   Expectation e;
-  if (v.empty() || !fits(v[0], INT32_MIN, INT32_MAX)) return e;
-  const i128 n = v[0];
+  if (!v) return e;
+  const i128 n = v->front();
   const i128 want = n * (n + 1) * (n + 2);
   e.answers = true;
   e.check = [want](const std::string& out) { return one(out, want); };
@@ -294,6 +274,18 @@ struct Program {
   std::function<Expectation(const std::string&)> expect;
 };
 
+// The five programs; a function, since the paths are set up in another translation unit.
+std::vector<Program> programs() {
+  return {
+      {chainfull, "chainfull",
+       [](const std::string& s) { return chain(s, false, false); }},
+      {chainmix, "chainmix", [](const std::string& s) { return chain(s, true, false); }},
+      {chainone, "chainone", [](const std::string& s) { return chain(s, false, true); }},
+      {divsplit, "divsplit", divsplit_},
+      {triprod, "triprod", triprod_},
+  };
+}
+
 void PrintTo(const Program& program, std::ostream* out) {
   *out << program.name;
 }
@@ -356,27 +348,17 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   EXPECT_GT(tried, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, Hostile,
-    testing::Values(
-        Program{chainfull, "chainfull", [](auto& s) { return chain(s, false, false); }},
-        Program{chainmix, "chainmix", [](auto& s) { return chain(s, true, false); }},
-        Program{chainone, "chainone", [](auto& s) { return chain(s, false, true); }},
-        Program{divsplit, "divsplit", divsplit_}, Program{triprod, "triprod", triprod_}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, Hostile, testing::ValuesIn(programs()),
+                         [](const auto& info) { return info.param.name; });
 
 // A full disk must not pass for an answer: the write fails, so the program says so.
 TEST(Output, AFailedWriteIsAnError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  const std::vector<std::pair<std::string, std::string>> programs = {
-      {chainfull, "chainfull"}, {chainmix, "chainmix"}, {chainone, "chainone"},
-      {divsplit, "divsplit"},   {triprod, "triprod"},
-  };
-  for (const auto& [path, name] : programs) {
-    const Result r = run(path, "3 2", "/dev/full");
-    EXPECT_EQ(r.signal, 0) << name;
-    EXPECT_EQ(r.status, 1) << name;
-    EXPECT_EQ(r.err, name + ": cannot write the answer\n");
+  for (const Program& program : programs()) {
+    const Result r = run(program.path, "3 2", "/dev/full");
+    EXPECT_EQ(r.signal, 0) << program.name;
+    EXPECT_EQ(r.status, 1) << program.name;
+    EXPECT_EQ(r.err, program.name + ": cannot write the answer\n");
   }
 }
 

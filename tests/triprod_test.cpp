@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "expect.hpp"
+#include "oracle.hpp"
 #include "run.hpp"
 
 namespace {
-
-__extension__ typedef __int128 i128;
 
 // The decimal text of v (|v| < 10^36), as at most two pieces of 18 digits.
 std::string decimal(i128 v) {
