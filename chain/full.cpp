@@ -1,12 +1,13 @@
 #include "front.hpp"
+#include "sweeps.hpp"
 #include "walk.hpp"
 
-// The walk of every level, down to f(a, 0) = 1 for the last value of the last level. For
-// a = 0, b = 0, or 1 <= a <= 62 with b >= 1; result in 0 .. mod - 1. Calls nest at most
-// a + 1 deep, whatever b is.
+// The walk of every level, the last one, f(a, 1), over all 2^a values. For a = 0, b = 0,
+// or 1 <= a <= 62 with b >= 1; result in 0 .. mod - 1. Calls nest at most a + 1 deep,
+// whatever b is.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
-  return add(levels<f>(a, b, 0), 1);
+  return add(levels<f>(a, b, 1), ones(lane_bits(a), a, 0, size(a)));
 }
 
 const char* refuse(std::int64_t a, std::int64_t b) {

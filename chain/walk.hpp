@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
+#include <cstring>
 
 #include "mod.hpp"
 
@@ -12,6 +12,25 @@ constexpr std::int64_t add(std::int64_t x, std::int64_t y) {
   return s >= mod ? s - mod : s;
 }
 
+// s - mod, out of line and marked cold so that add_rarely() keeps its branch.
+[[gnu::noinline, gnu::cold]] inline std::int64_t reduce(std::int64_t s) {
+  return s - mod;
+}
+
+// add() for a y that is nearly always far below mod - x, as when every term is 1. The
+// reduction is a branch, taken about once in every mod additions and so predicted right,
+// rather than a conditional move: the sum is the walk's one serial chain, and a branch
+// keeps the comparison off it.
+inline std::int64_t add_rarely(std::int64_t x, std::int64_t y) {
+  const std::int64_t s = x + y;
+  return s >= mod ? reduce(s) : s;
+}
+
+// 2^a, the number of values below 2^a, for 0 <= a <= 62; a positive int64.
+constexpr std::int64_t size(std::int64_t a) {
+  return std::int64_t{1} << a;
+}
+
 // The number of set bits of i, for 0 <= a <= 62 and 0 <= i < 2^a, found by testing
 // bits 0 .. a - 1 one at a time; result in 0 .. a. Shifts are by less than 63 bits.
 constexpr std::int64_t bits(std::int64_t i, std::int64_t a) {
@@ -20,54 +39,93 @@ constexpr std::int64_t bits(std::int64_t i, std::int64_t a) {
   return c;
 }
 
-// How many consecutive values are counted together. The loop over them is the inner one,
-// so the compiler tests the same bit of all of them side by side.
-inline constexpr int lanes = 8;
+// How many consecutive values are counted side by side.
+inline constexpr int block = 16;
 
-// c[k] = bits(i + k, a) for k < lanes, testing bits 0 .. a - 1 of each value one at a
-// time, for 0 <= a <= 62 and i + lanes <= 2^a; T is an unsigned type that holds i + lanes
-// - 1 and is more than a - 1 bits wide, so no shift is over-wide; each c[k] in 0 .. a.
-template <class T>
-void block(std::int64_t i, std::int64_t a, T (&c)[lanes]) {
-  T v[lanes];
-  for (int k = 0; k < lanes; ++k) v[k] = static_cast<T>(i + k), c[k] = 0;
-  for (std::int64_t j = 0; j < a; ++j) {
-    for (int k = 0; k < lanes; ++k) c[k] += (v[k] >> j) & 1;
+// A vector of `bytes` bytes of lanes of the unsigned type T, added, shifted and masked
+// lane by lane: 16 bytes in the baseline build, the width of SSE2, and 32 for AVX2.
+template <class T, int bytes>
+using Lanes [[gnu::vector_size(bytes)]] = T;
+
+// c[k] = bits(i + k, a) for k < block, for 0 <= a <= 62 and a no more than the width of
+// the unsigned type T; each c[k] in 0 .. a. The block's values are held side by side in
+// T lanes, i + k modulo T's range, and each is shifted right by one a times, its lowest
+// bit tested each time: so bits 0 .. a - 1 are tested one at a time, and no shift is by
+// more than one. A lane whose value is 2^a or more, as in a block that runs past the end
+// of a level, has only its bits 0 .. a - 1 counted.
+template <class T, int bytes>
+[[gnu::always_inline]] inline void count(std::int64_t i, std::int64_t a, T (&c)[block]) {
+  constexpr int per = bytes / sizeof(T);
+  Lanes<T, bytes> lanes;
+  for (int k = 0; k < per; ++k) lanes[k] = static_cast<T>(k);
+  Lanes<T, bytes> v[block / per];
+  Lanes<T, bytes> n[block / per];
+  for (int r = 0; r < block / per; ++r) {
+    v[r] = static_cast<T>(i + r * per) + lanes;
+    n[r] = lanes & 0;
   }
+#pragma GCC unroll 4
+  for (std::int64_t j = 0; j < a; ++j) {
+    for (int r = 0; r < block / per; ++r) n[r] += v[r] & 1, v[r] >>= 1;
+  }
+  std::memcpy(c, n, sizeof c);
 }
 
-// One level of the walk without its last value: the sum of g(bits(i, a), b - 1) over
-// 0 <= i < 2^a - 1 in increasing i, reduced after every addition, for 1 <= a <= 62 and
-// b >= 1, with T as for block(); result in 0 .. mod - 1. The value left out, 2^a - 1, is
-// the only one with all a bits set, so every call made here lowers a.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), class T>
-std::int64_t level(std::int64_t a, std::int64_t b) {
-  const std::int64_t last = (std::int64_t{1} << a) - 1;
+// The sum of term(bits(i, a)) over from <= i < to in increasing i, reduced after every
+// addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and T as for count();
+// term gives values in 0 .. mod - 1, and so does the result. The counts are computed
+// block by block, the last block too, and are kept even when term does not use them, as
+// at the walk's last level: otherwise the compiler would drop the counting.
+template <class T, int bytes, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t a, std::int64_t from,
+                                                       std::int64_t to, Term term,
+                                                       Sum sum) {
   std::int64_t s = 0;
-  std::int64_t i = 0;
-  for (T c[lanes]; i + lanes <= last; i += lanes) {
-    block(i, a, c);
-    for (int k = 0; k < lanes; ++k) s = add(s, g(c[k], b - 1));
+  T c[block];
+  std::int64_t i = from;
+  for (; to - i >= block; i += block) {
+    count<T, bytes>(i, a, c);
+    asm volatile("" : : "r"(c) : "memory");
+    for (int k = 0; k < block; ++k) s = sum(s, term(c[k]));
   }
-  for (; i < last; ++i) s = add(s, g(bits(i, a), b - 1));
+  if (i == to) return s;
+  count<T, bytes>(i, a, c);
+  asm volatile("" : : "r"(c) : "memory");
+  for (int k = 0; k < to - i; ++k) s = sum(s, term(c[k]));
   return s;
 }
 
-// level() with the narrowest lanes that hold every value below 2^a.
-template <std::int64_t (*g)(std::int64_t, std::int64_t)>
-std::int64_t head(std::int64_t a, std::int64_t b) {
-  constexpr int narrow = std::numeric_limits<std::uint32_t>::digits;
-  return a <= narrow ? level<g, std::uint32_t>(a, b) : level<g, std::uint64_t>(a, b);
+// The narrowest lane width that holds every value below 2^a, for 0 <= a <= 62.
+constexpr int lane_bits(std::int64_t a) {
+  return a <= 16 ? 16 : a <= 32 ? 32 : 64;
 }
 
-// The walk at a from level b down to level low + 1, each level without its last value,
-// summed and reduced after every addition, for 1 <= a <= 62 and b >= low >= 0: the last
-// value of each level carries on at the same a one level lower, so these levels follow
-// one another in this loop rather than in ever deeper calls. Result in 0 .. mod - 1.
+// sweep_lanes() in lanes of `lane` bits (16, 32 or 64, at least lane_bits(a)).
+template <int bytes, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sweep(int lane, std::int64_t a,
+                                                 std::int64_t from, std::int64_t to,
+                                                 Term term, Sum sum) {
+  if (lane == 16) return sweep_lanes<std::uint16_t, bytes>(a, from, to, term, sum);
+  if (lane == 32) return sweep_lanes<std::uint32_t, bytes>(a, from, to, term, sum);
+  return sweep_lanes<std::uint64_t, bytes>(a, from, to, term, sum);
+}
+
+// The walk at a from level b down to level low + 1, each level without its last value:
+// the sum of g(bits(i, a), b' - 1) over 0 <= i < 2^a - 1 for each level b' from b down to
+// low + 1, in that order and reduced after every addition, for 1 <= a <= 62 and b >= low
+// >= 0; result in 0 .. mod - 1. The value left out, 2^a - 1, is the only one with all a
+// bits set, and it carries on at the same a one level lower: so these levels follow one
+// another in this loop rather than in ever deeper calls, and every call of g lowers a.
+// g(0, b - 1) = 1 is answered here without a call.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 std::int64_t levels(std::int64_t a, std::int64_t b, std::int64_t low) {
   std::int64_t s = 0;
-  for (; b > low; --b) s = add(s, head<g>(a, b));
+  for (; b > low; --b) {
+    const auto term = [b](auto c) {
+      return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
+    };
+    s = add(s, sweep<16>(lane_bits(a), a, 0, size(a) - 1, term, add));
+  }
   return s;
 }
 

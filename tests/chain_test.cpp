@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -13,6 +14,7 @@
 #include "mod.hpp"
 #include "oracle.hpp"
 #include "run.hpp"
+#include "sweeps.hpp"
 #include "walk.hpp"
 
 namespace {
@@ -61,24 +63,115 @@ TEST(Walk, AddReducesAtTheTopOfTheRange) {
   EXPECT_EQ(add(mod - 2, 1), mod - 1);
 }
 
-TEST(Walk, BitCountsMatchPopcountInEveryLaneWidth) {
-  for (std::int64_t a = 0; a <= 62; ++a) {
-    const std::int64_t n = std::int64_t{1} << a;
-    std::uniform_int_distribution<std::int64_t> value(0, n - 1);
-    for (int k = 0; k < 200; ++k) {
-      const std::int64_t i = k < 2 ? (k == 0 ? 0 : n - 1) : value(rng);
-      ASSERT_EQ(bits(i, a), __builtin_popcountll(i)) << i << " below 2^" << a;
-      if (i + lanes > n) continue;
-      std::uint64_t wide[lanes];
-      block(i, a, wide);
-      for (int lane = 0; lane < lanes; ++lane) {
-        ASSERT_EQ(wide[lane], static_cast<std::uint64_t>(__builtin_popcountll(i + lane)));
-      }
-      if (a > 32) continue;
-      std::uint32_t narrow[lanes];
-      block(i, a, narrow);
-      for (int lane = 0; lane < lanes; ++lane) ASSERT_EQ(narrow[lane], wide[lane]);
+// The sum over from <= i < to of term(popcount(i)), one addition at a time in 128 bits
+// and reduced once at the end: an oracle for the sweeps, independent of their counting
+// and of their running reduction.
+template <class Term>
+std::int64_t slow_sweep(std::int64_t from, std::int64_t to, Term term) {
+  u128 s = 0;
+  for (std::int64_t i = from; i < to; ++i)
+    s += static_cast<u128>(term(__builtin_popcountll(i)));
+  return static_cast<std::int64_t>(s % mod);
+}
+
+TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
+  const std::vector<std::pair<std::int64_t, int>> widths = {
+      {0, 16}, {1, 16}, {16, 16}, {17, 32}, {31, 32}, {32, 32}, {33, 64}, {62, 64}};
+  for (const auto& [a, lane] : widths) EXPECT_EQ(lane_bits(a), lane) << "a = " << a;
+  EXPECT_EQ(size(0), 1);
+  EXPECT_EQ(size(31), 2147483648);
+  EXPECT_EQ(size(32), 4294967296);
+  EXPECT_EQ(size(33), 8589934592);
+  EXPECT_EQ(size(62), 4611686018427387904);
+}
+
+// Counts in every lane type and vector width that can hold values below 2^a, checked
+// against the processor's popcount at both ends of the range and at random.
+template <class T, int bytes>
+void expect_counts_match_popcount(std::int64_t a) {
+  const std::int64_t n = size(a);
+  std::uniform_int_distribution<std::int64_t> value(0, n - 1);
+  for (int k = 0; k < 100; ++k) {
+    const std::int64_t i = k == 0   ? 0
+                           : k == 1 ? std::max<std::int64_t>(0, n - block)
+                                    : value(rng);
+    T c[block];
+    count<T, bytes>(i, a, c);
+    for (int lane = 0; lane < block && i + lane < n; ++lane) {
+      ASSERT_EQ(c[lane], __builtin_popcountll(i + lane))
+          << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes of a "
+          << bytes << "-byte vector";
     }
+  }
+}
+
+TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
+  for (std::int64_t a = 0; a <= 62; ++a) {
+    if (a <= 16) expect_counts_match_popcount<std::uint16_t, 16>(a);
+    if (a <= 16) expect_counts_match_popcount<std::uint16_t, 32>(a);
+    if (a <= 32) expect_counts_match_popcount<std::uint32_t, 16>(a);
+    if (a <= 32) expect_counts_match_popcount<std::uint32_t, 32>(a);
+    expect_counts_match_popcount<std::uint64_t, 16>(a);
+    expect_counts_match_popcount<std::uint64_t, 32>(a);
+  }
+}
+
+// Every sweep this machine can run: the baseline ones, the AVX2 ones where the processor
+// has AVX2, and the ones the programs choose.
+std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> sweeps() {
+  std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> all = {
+      {"baseline", {ones_base, powers_base}}, {"chosen", {ones, powers}}};
+#if defined(__x86_64__)
+  if (avx2()) all.push_back({"avx2", {ones_avx2, powers_avx2}});
+#endif
+  return all;
+}
+
+TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
+  for (const auto& [isa, sweep] : sweeps()) {
+    for (const int lane : {16, 32, 64}) {
+      for (std::int64_t a = 0; a <= 16; ++a) {
+        SCOPED_TRACE(isa + ", " + std::to_string(lane) +
+                     "-bit lanes, a = " + std::to_string(a));
+        EXPECT_EQ(sweep.first(lane, a, 0, size(a)), power(2, a));
+        EXPECT_EQ(sweep.second(lane, a, 0, size(a)), power(3, a));
+      }
+    }
+  }
+}
+
+TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
+  const auto two = [](int c) { return power(2, c); };
+  for (const auto& [isa, sweep] : sweeps()) {
+    for (const std::int64_t a : {5, 16, 17, 31, 32, 33, 47, 62}) {
+      for (const int lane : {16, 32, 64}) {
+        if (lane < lane_bits(a)) continue;
+        const std::int64_t n = size(a);
+        // Starts on and off a block's edge, lengths of part of a block, of one and of
+        // several, at the bottom, in the middle and at the top of the range.
+        for (const std::int64_t from :
+             {std::int64_t{0}, n / 3, n - 40, n - 33, n - 16, n - 1}) {
+          for (const std::int64_t length : {0, 1, 15, 16, 17, 40}) {
+            const std::int64_t to = std::min(n, std::max<std::int64_t>(0, from) + length);
+            const std::int64_t begin = std::max<std::int64_t>(0, from);
+            SCOPED_TRACE(isa + ", " + std::to_string(lane) +
+                         "-bit lanes, a = " + std::to_string(a) + ", from " +
+                         std::to_string(begin) + " to " + std::to_string(to));
+            EXPECT_EQ(sweep.first(lane, a, begin, to), to - begin);
+            EXPECT_EQ(sweep.second(lane, a, begin, to), slow_sweep(begin, to, two));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Binpow, UnrolledFormsAgreeWithTheRecursiveOne) {
+  std::uniform_int_distribution<std::int64_t> base(0, mod - 1);
+  for (std::int64_t b = 0; b < 256; ++b) {
+    const std::int64_t a = b < 64 ? 2 : base(rng);
+    ASSERT_EQ(binpow<6>(a, b), binpow(a, b)) << a << "^" << b;
+    ASSERT_EQ(binpow<2>(a, b), binpow(a, b)) << a << "^" << b;
   }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// The walk's innermost level, counted in vector lanes, built for the baseline instruction
+// set and, on x86-64, for AVX2, with the fastest that this processor runs chosen once.
+
+#include <cstdint>
+
+// The sum over from <= i < to of one term per value, in increasing i and reduced after
+// every addition, with the set bits of every value counted in lanes of `lane` bits (16,
+// 32 or 64, and at least lane_bits(a)), for 0 <= a <= 62 and 0 <= from <= to <= 2^a;
+// result in 0 .. mod - 1.
+using Sweep = std::int64_t (*)(int lane, std::int64_t a, std::int64_t from,
+                               std::int64_t to);
+
+// The terms of chainfull's last level: f(c, 0) = 1 for every value, its count c computed
+// all the same. Over the whole range 0 .. 2^a - 1 the sum is f(a, 1).
+std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+
+// The terms of chainmix's last walked level: f(c, 1), which is 1 for c = 0 and 2^c by
+// binpow otherwise. Over the whole range 0 .. 2^a - 1 the sum is f(a, 2).
+std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+
+#if defined(__x86_64__)
+std::int64_t ones_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t powers_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+#endif
+
+// Whether this processor runs the AVX2 sweeps.
+bool avx2();
+
+// ones_avx2 and powers_avx2 where avx2() holds, else ones_base and powers_base.
+extern const Sweep ones;
+extern const Sweep powers;
