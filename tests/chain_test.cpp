@@ -67,12 +67,14 @@ TEST(Walk, BitCountsMatchPopcountInEveryLaneWidth) {
     std::uniform_int_distribution<std::int64_t> value(0, n - 1);
     for (int k = 0; k < 200; ++k) {
       const std::int64_t i = k < 2 ? (k == 0 ? 0 : n - 1) : value(rng);
-      ASSERT_EQ(bits(i, a), __builtin_popcountll(i)) << i << " below 2^" << a;
+      ASSERT_EQ(bits(i, a), __builtin_popcountll(static_cast<std::uint64_t>(i)))
+          << i << " below 2^" << a;
       if (i + lanes > n) continue;
       std::uint64_t wide[lanes];
       block(i, a, wide);
       for (int lane = 0; lane < lanes; ++lane) {
-        ASSERT_EQ(wide[lane], static_cast<std::uint64_t>(__builtin_popcountll(i + lane)));
+        const auto v = static_cast<std::uint64_t>(i + lane);
+        ASSERT_EQ(wide[lane], static_cast<std::uint64_t>(__builtin_popcountll(v)));
       }
       if (a > 32) continue;
       std::uint32_t narrow[lanes];
