@@ -1,44 +1,19 @@
-# Installs the build in BUILD into a fresh PREFIX and checks what lands there: the five
-# programs in bin/, each answering "3 2"; the manual pages in share/man/man1, gzipped,
-# with chainmix and chainone linked to chainfull's page, every one clean under
-# MANDOC -T lint, and every example in them reproduced by the installed programs; and
-# the license as the package's copyright file. Nothing else may be installed.
-file(REMOVE_RECURSE "${PREFIX}")
+# Installs the build in BUILD into a fresh PREFIX and checks what lands there: exactly
+# the tree of check_tree(), programs that answer "3 2", and manual pages that are clean
+# under MANDOC -T lint and whose every example the installed programs reproduce.
+# SCRATCH is a fresh directory for input files.
+file(REMOVE_RECURSE "${PREFIX}" "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(programs chainfull chainmix chainone divsplit triprod)
-set(expected share/doc/chaintools/copyright)
-foreach(program ${programs})
-  list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
-endforeach()
-list(SORT expected)
-file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
-list(SORT installed)
-if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "installed '${installed}', not '${expected}'")
-endif()
-
-file(WRITE "${PREFIX}/input" "3 2\n")
-set(answers "27\n" "27\n" "0\n" "-1\n" "60\n")
-foreach(program answer IN ZIP_LISTS programs answers)
-  execute_process(COMMAND "${PREFIX}/bin/${program}" INPUT_FILE "${PREFIX}/input"
-                  OUTPUT_VARIABLE out RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL answer)
-    message(FATAL_ERROR "installed ${program} printed '${out}' (status ${status}), not '${answer}'")
-  endif()
-endforeach()
-
+include(${CMAKE_CURRENT_LIST_DIR}/tree.cmake)
+check_tree("${PREFIX}" "")
+check_programs("${PREFIX}/bin" "${SCRATCH}")
 set(man1 "${PREFIX}/share/man/man1")
-foreach(link chainmix chainone)
-  file(READ_SYMLINK "${man1}/${link}.1.gz" target)
-  if(NOT target STREQUAL "chainfull.1.gz")
-    message(FATAL_ERROR "${link}.1.gz is not a link to chainfull.1.gz")
-  endif()
-endforeach()
 
 # Runs the example "$ echo INPUT | PROGRAM" of a page and checks that the installed
 # PROGRAM prints `shown`: an answer on standard output with status 0, or an error line
@@ -49,8 +24,8 @@ function(check_example page command shown)
     message(FATAL_ERROR "${page}: cannot run the example '$ ${command}'")
   endif()
   set(program "${CMAKE_MATCH_2}")
-  file(WRITE "${PREFIX}/input" "${CMAKE_MATCH_1}\n")
-  execute_process(COMMAND "${PREFIX}/bin/${program}" INPUT_FILE "${PREFIX}/input"
+  file(WRITE "${SCRATCH}/input" "${CMAKE_MATCH_1}\n")
+  execute_process(COMMAND "${PREFIX}/bin/${program}" INPUT_FILE "${SCRATCH}/input"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   string(REGEX REPLACE " +\n" "\n" printed "${out}${err}")
   if(err STREQUAL "")
