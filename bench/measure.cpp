@@ -29,7 +29,8 @@ std::string first_line(int fd) {
   std::string text;
   char buf[4096];
   ssize_t n = 0;
-  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, n);
+  while ((n = read(fd, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<std::size_t>(n));
   return text.substr(0, text.find('\n'));
 }
 
@@ -71,10 +72,10 @@ int main(int argc, char** argv) {
   }
   const int runs = std::max(1, std::atoi(argv[1]));
   const std::string input = std::string(argv[2]) + "\n";
-  const int programs = argc - 3;
+  const auto programs = static_cast<std::size_t>(argc - 3);
   std::vector<std::vector<Run>> all(programs);
   for (int k = 0; k < runs; ++k) {
-    for (int p = 0; p < programs; ++p) {
+    for (std::size_t p = 0; p < programs; ++p) {
       all[p].push_back(once(argv[3 + p], input));
       if (!all[p].back().ok) {
         std::fprintf(stderr, "measure: %s failed on '%s'\n", argv[3 + p], argv[2]);

@@ -31,14 +31,6 @@ constexpr std::int64_t size(std::int64_t a) {
   return std::int64_t{1} << a;
 }
 
-// The number of set bits of i, for 0 <= a <= 62 and 0 <= i < 2^a, found by testing
-// bits 0 .. a - 1 one at a time; result in 0 .. a. Shifts are by less than 63 bits.
-constexpr std::int64_t bits(std::int64_t i, std::int64_t a) {
-  std::int64_t c = 0;
-  for (std::int64_t j = 0; j < a; ++j) c += (i >> j) & 1;
-  return c;
-}
-
 // How many consecutive values are counted side by side.
 inline constexpr int block = 16;
 
@@ -47,12 +39,12 @@ inline constexpr int block = 16;
 template <class T, int bytes>
 using Lanes [[gnu::vector_size(bytes)]] = T;
 
-// c[k] = bits(i + k, a) for k < block, for 0 <= a <= 62 and a no more than the width of
-// the unsigned type T; each c[k] in 0 .. a. The block's values are held side by side in
-// T lanes, i + k modulo T's range, and each is shifted right by one a times, its lowest
-// bit tested each time: so bits 0 .. a - 1 are tested one at a time, and no shift is by
-// more than one. A lane whose value is 2^a or more, as in a block that runs past the end
-// of a level, has only its bits 0 .. a - 1 counted.
+// c[k] = the number of set bits of i + k, for k < block, for 0 <= a <= 62 and a no more
+// than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are held
+// side by side in T lanes, i + k modulo T's range, and each is shifted right by one a
+// times, its lowest bit tested each time: so bits 0 .. a - 1 are tested one at a time,
+// and no shift is by more than one. A lane whose value is 2^a or more, as in a block that
+// runs past the end of a level, has only its bits 0 .. a - 1 counted.
 template <class T, int bytes>
 [[gnu::always_inline]] inline void count(std::int64_t i, std::int64_t a, T (&c)[block]) {
   constexpr int per = bytes / sizeof(T);
@@ -71,11 +63,11 @@ template <class T, int bytes>
   std::memcpy(c, n, sizeof c);
 }
 
-// The sum of term(bits(i, a)) over from <= i < to in increasing i, reduced after every
-// addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and T as for count();
-// term gives values in 0 .. mod - 1, and so does the result. The counts are computed
-// block by block, the last block too, and are kept even when term does not use them, as
-// at the walk's last level: otherwise the compiler would drop the counting.
+// The sum of term(c) over from <= i < to, c the number of set bits of i, in increasing i,
+// reduced after every addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and
+// T as for count(); term gives values in 0 .. mod - 1, and so does the result. The counts
+// are computed block by block, the last block too, and are kept even when term does not
+// use them, as at the walk's last level: otherwise the compiler would drop the counting.
 template <class T, int bytes, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t a, std::int64_t from,
                                                        std::int64_t to, Term term,
@@ -111,12 +103,13 @@ template <int bytes, class Term, class Sum>
 }
 
 // The walk at a from level b down to level low + 1, each level without its last value:
-// the sum of g(bits(i, a), b' - 1) over 0 <= i < 2^a - 1 for each level b' from b down to
-// low + 1, in that order and reduced after every addition, for 1 <= a <= 62 and b >= low
-// >= 0; result in 0 .. mod - 1. The value left out, 2^a - 1, is the only one with all a
-// bits set, and it carries on at the same a one level lower: so these levels follow one
-// another in this loop rather than in ever deeper calls, and every call of g lowers a.
-// g(0, b - 1) = 1 is answered here without a call.
+// for each level b' from b down to low + 1, the sum of g(c, b' - 1) over 0 <= i < 2^a - 1
+// with c the number of set bits of i, all in that order and reduced after every
+// addition, for 1 <= a <= 62 and b >= low >= 0; result in 0 .. mod - 1. The value left
+// out, 2^a - 1, is the only one with all a bits set, and it carries on at the same a one
+// level lower: so these levels follow one another in this loop rather than in ever
+// deeper calls, and every call of g lowers a. g(0, b' - 1) = 1 is answered here, with
+// no call.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 std::int64_t levels(std::int64_t a, std::int64_t b, std::int64_t low) {
   std::int64_t s = 0;

@@ -70,7 +70,7 @@ template <class Term>
 std::int64_t slow_sweep(std::int64_t from, std::int64_t to, Term term) {
   u128 s = 0;
   for (std::int64_t i = from; i < to; ++i)
-    s += static_cast<u128>(term(__builtin_popcountll(i)));
+    s += static_cast<u128>(term(__builtin_popcountll(static_cast<std::uint64_t>(i))));
   return static_cast<std::int64_t>(s % mod);
 }
 
@@ -98,7 +98,8 @@ void expect_counts_match_popcount(std::int64_t a) {
     T c[block];
     count<T, bytes>(i, a, c);
     for (int lane = 0; lane < block && i + lane < n; ++lane) {
-      ASSERT_EQ(c[lane], __builtin_popcountll(i + lane))
+      const auto v = static_cast<std::uint64_t>(i + lane);
+      ASSERT_EQ(c[lane], __builtin_popcountll(v))
           << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes of a "
           << bytes << "-byte vector";
     }

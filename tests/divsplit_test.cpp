@@ -115,7 +115,7 @@ TEST(Divsplit, OraclesAgreeWithEachOther) {
 class DivsplitSmall : public testing::TestWithParam<int> {};
 
 TEST_P(DivsplitSmall, MatchesThePlainGreedyRule) {
-  std::mt19937 rng(GetParam());
+  std::mt19937 rng(static_cast<std::mt19937::result_type>(GetParam()));
   for (std::int64_t n = GetParam(); n <= 3000; n += 4) {
     std::uniform_int_distribution<std::int64_t> some(2, n + 1);
     for (const std::int64_t k : {std::int64_t{2}, n % 12 + 1, some(rng)}) {

@@ -295,7 +295,8 @@ class Hostile : public testing::TestWithParam<Program> {};
 // Printable form of an input for a failure message.
 std::string shown(const std::string& input) {
   std::ostringstream out;
-  for (const unsigned char c : input.substr(0, 80)) {
+  for (const char ch : input.substr(0, 80)) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127) {
       out << c;
     } else {
@@ -349,7 +350,7 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Hostile, testing::ValuesIn(programs()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // A full disk must not pass for an answer: the write fails, so the program says so.
 TEST(Output, AFailedWriteIsAnError) {

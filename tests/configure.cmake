@@ -1,0 +1,20 @@
+# Configures SOURCE in fresh directories under OUT as if GoogleTest were not installed,
+# with GENERATOR and COMPILER: the programs alone must configure, while asking for the
+# test suite must stop at configure time with a message naming GoogleTest and its
+# Debian package.
+file(REMOVE_RECURSE "${OUT}")
+foreach(tests OFF ON)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${OUT}/${tests}" -G "${GENERATOR}"
+            -DCMAKE_CXX_COMPILER=${COMPILER} -DCHAIN_TESTS=${tests}
+            -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(tests STREQUAL "OFF" AND NOT status EQUAL 0)
+    message(FATAL_ERROR "the programs alone do not configure without GoogleTest:\n${err}")
+  endif()
+  if(tests STREQUAL "ON" AND (status EQUAL 0 OR NOT err MATCHES "GoogleTest"
+                              OR NOT err MATCHES "libgtest-dev"))
+    message(FATAL_ERROR "without GoogleTest the suite configured with status ${status} "
+                        "and did not name GoogleTest and libgtest-dev:\n${out}${err}")
+  endif()
+endforeach()
