@@ -34,11 +34,6 @@ constexpr std::int64_t size(std::int64_t a) {
 // How many consecutive values are counted side by side.
 inline constexpr int block = 16;
 
-// A vector of `bytes` bytes of lanes of the unsigned type T, added, shifted and masked
-// lane by lane: 16 bytes in the baseline build, the width of SSE2, and 32 for AVX2.
-template <class T, int bytes>
-using Lanes [[gnu::vector_size(bytes)]] = T;
-
 // c[k] = the number of set bits of i + k, for k < block, for 0 <= a <= 62 and a no more
 // than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are held
 // side by side in T lanes, i + k modulo T's range, and each is shifted right by one a
@@ -47,14 +42,17 @@ using Lanes [[gnu::vector_size(bytes)]] = T;
 // runs past the end of a level, has only its bits 0 .. a - 1 counted.
 template <class T, int bytes>
 [[gnu::always_inline]] inline void count(std::int64_t i, std::int64_t a, T (&c)[block]) {
-  constexpr int per = bytes / sizeof(T);
-  Lanes<T, bytes> lanes;
+  // A vector of `bytes` bytes of T lanes, added, shifted and masked lane by lane: 16
+  // bytes in the baseline build, the width of SSE2, and 32 for AVX2.
+  using Lanes [[gnu::vector_size(bytes)]] = T;
+  constexpr int per = bytes / sizeof(T);  // lanes in one vector
+  Lanes lanes{};
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<T>(k);
-  Lanes<T, bytes> v[block / per];
-  Lanes<T, bytes> n[block / per];
+  Lanes v[block / per]{};
+  Lanes n[block / per]{};
   for (int r = 0; r < block / per; ++r) {
-    v[r] = static_cast<T>(i + r * per) + lanes;
-    n[r] = lanes & 0;
+    // cppcheck-suppress constStatement ; it takes the vector assignment for a bare access
+    v[r] = static_cast<T>(i + std::int64_t{r} * per) + lanes;
   }
 #pragma GCC unroll 4
   for (std::int64_t j = 0; j < a; ++j) {

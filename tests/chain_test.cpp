@@ -108,10 +108,14 @@ void expect_counts_match_popcount(std::int64_t a) {
 
 TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
   for (std::int64_t a = 0; a <= 62; ++a) {
-    if (a <= 16) expect_counts_match_popcount<std::uint16_t, 16>(a);
-    if (a <= 16) expect_counts_match_popcount<std::uint16_t, 32>(a);
-    if (a <= 32) expect_counts_match_popcount<std::uint32_t, 16>(a);
-    if (a <= 32) expect_counts_match_popcount<std::uint32_t, 32>(a);
+    if (a <= 16) {
+      expect_counts_match_popcount<std::uint16_t, 16>(a);
+      expect_counts_match_popcount<std::uint16_t, 32>(a);
+    }
+    if (a <= 32) {
+      expect_counts_match_popcount<std::uint32_t, 16>(a);
+      expect_counts_match_popcount<std::uint32_t, 32>(a);
+    }
     expect_counts_match_popcount<std::uint64_t, 16>(a);
     expect_counts_match_popcount<std::uint64_t, 32>(a);
   }
@@ -129,13 +133,13 @@ std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> sweeps() {
 }
 
 TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
-  for (const auto& [isa, sweep] : sweeps()) {
+  for (const auto& [isa, kernel] : sweeps()) {
     for (const int lane : {16, 32, 64}) {
       for (std::int64_t a = 0; a <= 16; ++a) {
         SCOPED_TRACE(isa + ", " + std::to_string(lane) +
                      "-bit lanes, a = " + std::to_string(a));
-        EXPECT_EQ(sweep.first(lane, a, 0, size(a)), power(2, a));
-        EXPECT_EQ(sweep.second(lane, a, 0, size(a)), power(3, a));
+        EXPECT_EQ(kernel.first(lane, a, 0, size(a)), power(2, a));
+        EXPECT_EQ(kernel.second(lane, a, 0, size(a)), power(3, a));
       }
     }
   }
@@ -143,7 +147,7 @@ TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
 
 TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
   const auto two = [](int c) { return power(2, c); };
-  for (const auto& [isa, sweep] : sweeps()) {
+  for (const auto& [isa, kernel] : sweeps()) {
     for (const std::int64_t a : {5, 16, 17, 31, 32, 33, 47, 62}) {
       for (const int lane : {16, 32, 64}) {
         if (lane < lane_bits(a)) continue;
@@ -158,8 +162,8 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
             SCOPED_TRACE(isa + ", " + std::to_string(lane) +
                          "-bit lanes, a = " + std::to_string(a) + ", from " +
                          std::to_string(begin) + " to " + std::to_string(to));
-            EXPECT_EQ(sweep.first(lane, a, begin, to), to - begin);
-            EXPECT_EQ(sweep.second(lane, a, begin, to), slow_sweep(begin, to, two));
+            EXPECT_EQ(kernel.first(lane, a, begin, to), to - begin);
+            EXPECT_EQ(kernel.second(lane, a, begin, to), slow_sweep(begin, to, two));
           }
         }
       }
