@@ -8,7 +8,8 @@ namespace {
 constexpr auto one = [](auto) { return std::int64_t{1}; };
 
 // f(c, 1) for the mixed walk: 1 for c = 0, else 2^c. c < 64 has at most six set bits,
-// so binpow's seven nested calls are all inlined.
+// so binpow<6> nests at most seven calls, none of them in the recursive instantiation,
+// and the compiler is free to inline them all.
 constexpr auto power = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<6>(2, static_cast<std::int64_t>(c));
 };
@@ -19,8 +20,7 @@ std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t
   return sweep<16>(lane, a, from, to, one, add_rarely);
 }
 
-[[gnu::flatten]] std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from,
-                                          std::int64_t to) {
+std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<16>(lane, a, from, to, power, add);
 }
 
@@ -30,9 +30,8 @@ std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t
   return sweep<32>(lane, a, from, to, one, add_rarely);
 }
 
-[[gnu::target("avx2"), gnu::flatten]] std::int64_t powers_avx2(int lane, std::int64_t a,
-                                                               std::int64_t from,
-                                                               std::int64_t to) {
+[[gnu::target("avx2")]] std::int64_t powers_avx2(int lane, std::int64_t a,
+                                                 std::int64_t from, std::int64_t to) {
   return sweep<32>(lane, a, from, to, power, add);
 }
 
