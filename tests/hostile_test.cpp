@@ -292,21 +292,6 @@ void PrintTo(const Program& program, std::ostream* out) {
 
 class Hostile : public testing::TestWithParam<Program> {};
 
-// Printable form of an input for a failure message.
-std::string shown(const std::string& input) {
-  std::ostringstream out;
-  for (const unsigned char c : input.substr(0, 80)) {
-    if (c >= 32 && c < 127) {
-      out << c;
-    } else {
-      out << "\\x" << std::hex << static_cast<int>(c) << std::dec;
-    }
-  }
-  return input.size() > 80
-             ? out.str() + "... (" + std::to_string(input.size()) + " bytes)"
-             : out.str();
-}
-
 TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   const Program& program = GetParam();
   std::mt19937_64 rng(std::hash<std::string>{}(program.name));
