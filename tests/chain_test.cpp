@@ -158,28 +158,6 @@ TEST(ChainFrontEnd, ReadsAnyWhiteSpaceAndStopsAfterB) {
   answers(chainone, "3 0x2", "0\n");
 }
 
-TEST(ChainFrontEnd, UnreadableInputIsRefused) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "a is missing"},
-      {" \n\t", "a is missing"},
-      {"3", "b is missing"},
-      {"3 \n", "b is missing"},
-      {"x 2", "a is not an integer"},
-      {"3 y", "b is not an integer"},
-      {"3.5 2", "b is not an integer"},
-      {"- 3 2", "a is not an integer"},
-      {"--3 2", "a is not an integer"},
-      {"9223372036854775808 1", "a is out of the 64-bit range"},
-      {"-9223372036854775809 1", "a is out of the 64-bit range"},
-      {"1 99999999999999999999999999", "b is out of the 64-bit range"},
-  };
-  for (const auto& [input, error] : cases) {
-    refuses(chainfull, input, "chainfull: " + error + "\n");
-    refuses(chainmix, input, "chainmix: " + error + "\n");
-    refuses(chainone, input, "chainone: " + error + "\n");
-  }
-}
-
 TEST(ChainFrontEnd, WalksOutsideTheirDomainAreRefused) {
   const std::vector<std::pair<std::string, std::string>> full = {
       {"-1 1", "a must not be negative"},

@@ -1,5 +1,5 @@
 // divsplit through its executable: the exact bytes of its answers, a plain greedy oracle
-// over every small n, the properties of any answer for random 32-bit pairs, and errors.
+// over every small n, and the properties of any answer for random 32-bit pairs.
 
 #include <gtest/gtest.h>
 
@@ -165,22 +165,6 @@ TEST(Divsplit, RandomLargePairsSplitCorrectly) {
     }
     EXPECT_EQ(product, n);
   }
-}
-
-TEST(Divsplit, UnreadableInputIsRefused) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "n is missing"},
-      {"12", "k is missing"},
-      {"12 \n ", "k is missing"},
-      {"x 5", "n is not an integer"},
-      {"12 y", "k is not an integer"},
-      {"1.5 5", "k is not an integer"},
-      {"2147483648 5", "n is out of the 32-bit range"},
-      {"-2147483649 5", "n is out of the 32-bit range"},
-      {"12 99999999999", "k is out of the 32-bit range"},
-  };
-  for (const auto& [input, error] : cases)
-    refuses(divsplit, input, "divsplit: " + error + "\n");
 }
 
 }  // namespace

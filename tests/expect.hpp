@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "run.hpp"
 
@@ -27,4 +28,20 @@ inline void refuses(const std::string& program, const std::string& input,
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, error);
+}
+
+// One limit of what a program answers, seen from both sides: an input just inside it with
+// its answer, and an input just outside it with the error that follows the program's
+// name on its error line.
+struct Bound {
+  std::string program, inside, answer, outside, error;
+};
+
+// Checks every bound from both sides: the input inside answered, the one outside refused.
+inline void holds(const std::vector<Bound>& bounds) {
+  for (const Bound& b : bounds) {
+    const std::string name = b.program.substr(b.program.rfind('/') + 1);
+    answers(b.program, b.inside, b.answer);
+    refuses(b.program, b.outside, name + ": " + b.error + "\n");
+  }
 }

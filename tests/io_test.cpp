@@ -1,0 +1,98 @@
+// What all five programs have in common, through their executables, one table over the
+// five: how they read their numbers and refuse what they cannot read.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "run.hpp"
+
+namespace {
+
+// A program under test: its path, its name (the start of its error lines) and the names
+// of the numbers it reads, in order.
+struct Reader {
+  std::string path, name;
+  std::vector<std::string> numbers;
+  int bits;  // the width of their type
+};
+
+std::vector<Reader> readers() {
+  return {
+      {chainfull, "chainfull", {"a", "b"}, 64}, {chainmix, "chainmix", {"a", "b"}, 64},
+      {chainone, "chainone", {"a", "b"}, 64},   {divsplit, "divsplit", {"n", "k"}, 32},
+      {triprod, "triprod", {"n"}, 32},
+  };
+}
+
+TEST(Input, UnreadableInputIsRefused) {
+  // The input, which of the numbers it fails on, and why.
+  struct Case {
+    std::string input;
+    std::size_t at;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, "is missing"},
+      {" \n\t", 0, "is missing"},
+      {"-", 0, "is missing"},
+      {"x 2", 0, "is not an integer"},
+      {".5", 0, "is not an integer"},
+      {"- 3 2", 0, "is not an integer"},
+      {"--3 2", 0, "is not an integer"},
+      {"99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
+      {"-99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
+      {"3", 1, "is missing"},
+      {"3 \n ", 1, "is missing"},
+      {"3 y", 1, "is not an integer"},
+      {"3.5 2", 1, "is not an integer"},
+      {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
+  };
+  for (const Reader& p : readers()) {
+    for (const Case& c : cases) {
+      if (c.at >= p.numbers.size()) continue;  // triprod reads only n
+      std::string why = c.why;
+      if (const auto at = why.find("{bits}"); at != std::string::npos) {
+        why.replace(at, 6, std::to_string(p.bits));
+      }
+      refuses(p.path, c.input, p.name + ": " + p.numbers[c.at] + " " + why + "\n");
+    }
+  }
+}
+
+TEST(Input, NumbersAreReadUpToTheEndsOfTheirType) {
+  const std::string max = "9223372036854775807", min = "-9223372036854775808";
+  const std::string over = "9223372036854775808", under = "-9223372036854775809";
+  const std::string a = "a is out of the 64-bit range",
+                    b = "b is out of the 64-bit range";
+  std::vector<Bound> bounds;
+  for (const std::string& program : {chainfull, chainmix, chainone}) {
+    // f(a, 0) and f(0, b) need no walk; chainone answers 0 for every b but 1.
+    const std::string one = program == chainone ? "0\n" : "1\n";
+    bounds.insert(bounds.end(), {
+                                    {program, max + " 0", one, over + " 0", a},
+                                    {program, min + " 0", one, under + " 0", a},
+                                    {program, "0 " + max, one, "0 " + over, b},
+                                    {program, "0 " + min, one, "0 " + under, b},
+                                });
+  }
+  const std::string n = "n is out of the 32-bit range",
+                    k = "k is out of the 32-bit range";
+  bounds.insert(
+      bounds.end(),
+      {
+          {divsplit, "2147483647 2147483647", "1\n2147483647 \n", "2147483648 2147483647",
+           n},
+          {divsplit, "-2147483648 5", "-1\n", "-2147483649 5", n},
+          {divsplit, "1 2147483647", "0\n\n", "1 2147483648", k},
+          {divsplit, "1 -2147483648", "0\n\n", "1 -2147483649", k},
+          {triprod, "2147483647", "9903520314283042197045510144\n", "2147483648", n},
+          {triprod, "-2147483648", "-9903520300447984148205797376\n", "-2147483649", n},
+      });
+  holds(bounds);
+}
+
+}  // namespace
