@@ -7,23 +7,24 @@
 
 #include "run.hpp"
 
-// Checks that program answers input with exactly output, status 0 and a silent stderr.
+// Checks that program, started as how says, answers input with exactly output, status 0
+// and a silent stderr.
 inline void answers(const std::string& program, const std::string& input,
-                    const std::string& output) {
+                    const std::string& output, const Launch& how = {}) {
   SCOPED_TRACE(program + " <<< '" + input + "'");
-  const Result r = run(program, input);
+  const Result r = run(program, input, how);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, output);
   EXPECT_EQ(r.err, "");
 }
 
-// Checks that program refuses input: status 1, nothing on stdout, exactly error on
-// stderr.
+// Checks that program, started as how says, refuses input: status 1, nothing on stdout,
+// exactly error on stderr.
 inline void refuses(const std::string& program, const std::string& input,
-                    const std::string& error) {
+                    const std::string& error, const Launch& how = {}) {
   SCOPED_TRACE(program + " <<< '" + input + "'");
-  const Result r = run(program, input);
+  const Result r = run(program, input, how);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

@@ -1,5 +1,5 @@
 // What all five programs have in common, through their executables, one table over the
-// five: how they read their numbers and refuse what they cannot read.
+// five: how they read their numbers and refuse what they cannot read or is not there.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ TEST(Input, UnreadableInputIsRefused) {
   const std::vector<Case> cases = {
       {"", 0, "is missing"},
       {" \n\t", 0, "is missing"},
-      {"-", 0, "is missing"},
+      {"-", 0, "is not an integer"},
+      {"+", 0, "is not an integer"},
+      {"-\n", 0, "is not an integer"},
       {"x 2", 0, "is not an integer"},
       {".5", 0, "is not an integer"},
       {"- 3 2", 0, "is not an integer"},
@@ -48,6 +50,8 @@ TEST(Input, UnreadableInputIsRefused) {
       {"3", 1, "is missing"},
       {"3 \n ", 1, "is missing"},
       {"3 y", 1, "is not an integer"},
+      {"3 -", 1, "is not an integer"},
+      {"3\n+", 1, "is not an integer"},
       {"3.5 2", 1, "is not an integer"},
       {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
   };
@@ -59,6 +63,18 @@ TEST(Input, UnreadableInputIsRefused) {
         why.replace(at, 6, std::to_string(p.bits));
       }
       refuses(p.path, c.input, p.name + ": " + p.numbers[c.at] + " " + why + "\n");
+    }
+  }
+}
+
+// Standard input closed, or a directory: reading fails, which is not the input's fault.
+TEST(Input, AReadErrorIsItsOwnError) {
+  for (const Reader& p : readers()) {
+    for (const Stdin in : {Stdin::closed, Stdin::directory}) {
+      SCOPED_TRACE(in == Stdin::closed ? "standard input closed" : "a directory");
+      Launch how;
+      how.in = in;
+      refuses(p.path, "3 2", p.name + ": cannot read the input\n", how);
     }
   }
 }
