@@ -5,7 +5,6 @@
 // line "program: ..." on stderr; which of the two is predicted here from the input.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -335,16 +334,5 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Hostile, testing::ValuesIn(programs()),
                          [](const auto& info) { return info.param.name; });
-
-// A full disk must not pass for an answer: the write fails, so the program says so.
-TEST(Output, AFailedWriteIsAnError) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  for (const Program& program : programs()) {
-    const Result r = run(program.path, "3 2", "/dev/full");
-    EXPECT_EQ(r.signal, 0) << program.name;
-    EXPECT_EQ(r.status, 1) << program.name;
-    EXPECT_EQ(r.err, program.name + ": cannot write the answer\n");
-  }
-}
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What all five programs have in common, through their executables, one table over the
-// five: how they read their numbers and refuse what they cannot read or is not there.
+// five: how they read their numbers, refuse what they cannot read or is not there, and
+// fail when their answer cannot be written.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -109,6 +112,49 @@ TEST(Input, NumbersAreReadUpToTheEndsOfTheirType) {
           {triprod, "-2147483648", "-9903520300447984148205797376\n", "-2147483649", n},
       });
   holds(bounds);
+}
+
+// Every output path of every program, written to a full disk and to a file that takes
+// only the first `limit` bytes of the answer, for every limit short of the whole: each
+// write that fails is an error, and nothing passes for success. The program sees the
+// failure when SIGXFSZ is ignored; at its default disposition the signal ends it.
+TEST(Output, EveryFailedWriteIsAnError) {
+  struct Case {
+    std::string program, input, answer;
+  };
+  const std::vector<Case> cases = {
+      {chainfull, "4 4", "625\n"},
+      {chainmix, "100 1", "976371285\n"},
+      {chainmix, "4 4", "625\n"},
+      {chainone, "100 1", "976371285\n"},
+      {chainone, "3 2", "0\n"},
+      {divsplit, "60 7", "3\n6 5 2 \n"},  // a split
+      {divsplit, "1 5", "0\n\n"},         // n = 1: no factors
+      {divsplit, "97 96", "-1\n"},        // no split
+      {triprod, "2147483647", "9903520314283042197045510144\n"},
+  };
+  const bool full = access("/dev/full", W_OK) == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " <<< '" + c.input + "'");
+    const std::string error =
+        c.program.substr(c.program.rfind('/') + 1) + ": cannot write the answer\n";
+    if (full) refuses(c.program, c.input, error, Launch{.sink = "/dev/full"});
+    for (std::size_t limit = 0; limit < c.answer.size(); ++limit) {
+      SCOPED_TRACE("a file of at most " + std::to_string(limit) + " bytes");
+      const auto bytes = static_cast<long long>(limit);
+      const Result r = run(c.program, c.input, Launch{.limit = bytes, .ignore = true});
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, c.answer.substr(0, limit));
+      EXPECT_EQ(r.err, error);
+      const Result killed = run(c.program, c.input, Launch{.limit = bytes});
+      EXPECT_TRUE(killed.signal == SIGXFSZ || (killed.status == 1 && killed.err == error))
+          << "status " << killed.status << ", signal " << killed.signal;
+    }
+    const auto whole = static_cast<long long>(c.answer.size());
+    answers(c.program, c.input, c.answer, Launch{.limit = whole, .ignore = true});
+  }
+  if (!full) GTEST_SKIP() << "no /dev/full here: only file size limits tested";
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ enum class Stdin {
 
 // How to start a run; by default as a shell starts `program < file > file`.
 struct Launch {
-  std::vector<std::string> args;  // the arguments after the program's name
+  std::vector<std::string> args{};  // the arguments after the program's name
   Stdin in = Stdin::text;
-  std::string sink;      // a file for standard output instead of one read back into out
+  std::string sink{};    // a file for standard output instead of one read back into out
   long long limit = -1;  // the most bytes a file may grow to (RLIMIT_FSIZE), -1 for none
   bool ignore = false;   // start the program with SIGXFSZ ignored, so that a write past
                          // the limit fails instead of ending the program
