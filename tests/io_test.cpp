@@ -1,6 +1,6 @@
 // What all five programs have in common, through their executables, one table over the
-// five: how they read their numbers, refuse what they cannot read or is not there, and
-// fail when their answer cannot be written.
+// five: how they read their numbers, refuse what they cannot read or is not there, ignore
+// their arguments, and fail when their answer cannot be written.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,19 +15,22 @@
 
 namespace {
 
-// A program under test: its path, its name (the start of its error lines) and the names
-// of the numbers it reads, in order.
+// A program under test: its path, its name (the start of its error lines), the names of
+// the numbers it reads, in order, and an input it answers with its answer.
 struct Reader {
   std::string path, name;
   std::vector<std::string> numbers;
   int bits;  // the width of their type
+  std::string sample, answer;
 };
 
 std::vector<Reader> readers() {
   return {
-      {chainfull, "chainfull", {"a", "b"}, 64}, {chainmix, "chainmix", {"a", "b"}, 64},
-      {chainone, "chainone", {"a", "b"}, 64},   {divsplit, "divsplit", {"n", "k"}, 32},
-      {triprod, "triprod", {"n"}, 32},
+      {chainfull, "chainfull", {"a", "b"}, 64, "3 2", "27\n"},
+      {chainmix, "chainmix", {"a", "b"}, 64, "3 2", "27\n"},
+      {chainone, "chainone", {"a", "b"}, 64, "5 1", "32\n"},
+      {divsplit, "divsplit", {"n", "k"}, 32, "60 7", "3\n6 5 2 \n"},
+      {triprod, "triprod", {"n"}, 32, "10", "1320\n"},
   };
 }
 
@@ -112,6 +115,25 @@ TEST(Input, NumbersAreReadUpToTheEndsOfTheirType) {
           {triprod, "-2147483648", "-9903520300447984148205797376\n", "-2147483649", n},
       });
   holds(bounds);
+}
+
+// No program reads its arguments: none of them changes an answer or a refusal, or makes
+// a program print anything else, such as a usage.
+TEST(Arguments, ChangeNothing) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"--help"}, {"-h"}, {"--version"}, {"-x", "5"}, {"-"},
+      {"--"},     {""},   {"4", "4"},    {"/"},       {std::string(10000, 'y')},
+  };
+  for (const Reader& p : readers()) {
+    for (const std::vector<std::string>& args : lists) {
+      SCOPED_TRACE("arguments '" + shown(args.front()) + "'" +
+                   (args.size() > 1 ? " '" + args.back() + "'" : ""));
+      const Launch how{.args = args};
+      answers(p.path, p.sample, p.answer, how);
+      refuses(p.path, "x", p.name + ": " + p.numbers.front() + " is not an integer\n",
+              how);
+    }
+  }
 }
 
 // Every output path of every program, written to a full disk and to a file that takes
