@@ -218,6 +218,14 @@ TEST(ChainDepth, LongChainsNeitherExhaustTheStackNorGrowMemory) {
   }
 }
 
+// f(1, 1000000006) = 1 + 1000000006: the last addition reaches the modulus exactly and
+// must wrap to 0. A billion levels, a few seconds.
+TEST(ChainDepth, ASumThatReachesTheModulusIsZero) {
+  for (const std::string& program : {chainfull, chainmix}) {
+    answers(program, "1 1000000006", "0\n", Launch{.seconds = 120});
+  }
+}
+
 TEST(ChainStress, WalksMatchTheClosedFormOnEverySmallPair) {
   for (std::int64_t a = 0; a <= 20; ++a) {
     for (std::int64_t b = 0; b <= 30; ++b) {
