@@ -120,24 +120,9 @@ Expectation divsplit_(const std::string& input) {
   const std::int64_t n = (*v)[0];
   const std::int64_t k = (*v)[1];
   e.answers = true;
-  // Either -1, or the count and that many factors from 2 to k, each followed by a space,
-  // whose product is n.
-  e.check = [n, k](const std::string& out) {
-    if (out == "-1\n") return n != 1;
-    const auto text = lines(out);
-    if (!text || text->size() != 2) return false;
-    const auto count = decimal(text->front());
-    std::istringstream in(text->back());
-    i128 product = 1;
-    i128 found = 0;
-    for (std::string d; std::getline(in, d, ' '); ++found) {
-      const auto factor = decimal(d);
-      if (!factor || *factor < 2 || *factor > k) return false;
-      product *= *factor;
-    }
-    const bool spaced = text->back().empty() || text->back().back() == ' ';
-    return spaced && product == n && count == found;
-  };
+  // Exactly the greedy split of the divsplit tests' oracle, or -1.
+  const std::string want = expected_split(n, k);
+  e.check = [want](const std::string& out) { return out == want; };
   return e;
 }
 
