@@ -196,7 +196,7 @@ TEST(ChainFrontEnd, AtA62TheWalkRuns) {
   const std::vector<std::pair<std::string, std::string>> runs = {
       {chainfull, "62 1"}, {chainfull, "62 2"}, {chainmix, "62 2"}, {chainmix, "62 3"}};
   for (const auto& [program, input] : runs) {
-    SCOPED_TRACE(program + " <<< '" + input + "'");
+    SCOPED_TRACE(testing::Message() << program << " <<< '" << input << "'");
     const Result r = run(program, input, Launch{.seconds = 0.5, .stop = true});
     EXPECT_TRUE(r.stopped) << "status " << r.status << ", signal " << r.signal;
     EXPECT_EQ(r.out, "");

@@ -7,6 +7,11 @@
 
 #include "run.hpp"
 
+// The name of the program at path: the start of its error lines.
+inline std::string named(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 // Checks that program, started as how says, answers input with exactly output, status 0
 // and a silent stderr.
 inline void answers(const std::string& program, const std::string& input,
@@ -41,8 +46,7 @@ struct Bound {
 // Checks every bound from both sides: the input inside answered, the one outside refused.
 inline void holds(const std::vector<Bound>& bounds) {
   for (const Bound& b : bounds) {
-    const std::string name = b.program.substr(b.program.rfind('/') + 1);
     answers(b.program, b.inside, b.answer);
-    refuses(b.program, b.outside, name + ": " + b.error + "\n");
+    refuses(b.program, b.outside, named(b.program) + ": " + b.error + "\n");
   }
 }

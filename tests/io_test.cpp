@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,7 @@ TEST(Input, AReadErrorIsItsOwnError) {
   for (const Reader& p : readers()) {
     for (const Stdin in : {Stdin::closed, Stdin::directory}) {
       SCOPED_TRACE(in == Stdin::closed ? "standard input closed" : "a directory");
-      Launch how;
-      how.in = in;
-      refuses(p.path, "3 2", p.name + ": cannot read the input\n", how);
+      refuses(p.path, "3 2", p.name + ": cannot read the input\n", Launch{.in = in});
     }
   }
 }
@@ -158,8 +157,7 @@ TEST(Output, EveryFailedWriteIsAnError) {
   const bool full = access("/dev/full", W_OK) == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " <<< '" + c.input + "'");
-    const std::string error =
-        c.program.substr(c.program.rfind('/') + 1) + ": cannot write the answer\n";
+    const std::string error = named(c.program) + ": cannot write the answer\n";
     if (full) refuses(c.program, c.input, error, Launch{.sink = "/dev/full"});
     for (std::size_t limit = 0; limit < c.answer.size(); ++limit) {
       SCOPED_TRACE("a file of at most " + std::to_string(limit) + " bytes");
@@ -176,7 +174,7 @@ TEST(Output, EveryFailedWriteIsAnError) {
     const auto whole = static_cast<long long>(c.answer.size());
     answers(c.program, c.input, c.answer, Launch{.limit = whole, .ignore = true});
   }
-  if (!full) GTEST_SKIP() << "no /dev/full here: only file size limits tested";
+  if (!full) std::cout << "no /dev/full here: only file size limits tested\n";
 }
 
 }  // namespace

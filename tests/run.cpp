@@ -185,9 +185,10 @@ Result run(const std::string& program, const std::string& input,
 
 std::string shown(const std::string& input) {
   std::ostringstream out;
-  for (const unsigned char c : input.substr(0, 80)) {
+  for (const char ch : input.substr(0, 80)) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127) {
-      out << c;
+      out << ch;
     } else {
       out << "\\x" << std::hex << static_cast<int>(c) << std::dec;
     }
