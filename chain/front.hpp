@@ -5,13 +5,16 @@
 // Supplied by the program's entry unit: its name, the prefix of its error messages.
 extern const char name[];
 
-// Supplied by the program's counter variant: the chain count of (a, b), reduced modulo
-// `mod`, for every (a, b) that refuse() lets through.
+// Supplied by the program's counter variant: the number the program prints for every
+// (a, b) that refuse() lets through, in 0 .. mod - 1. In chainfull and chainmix that is
+// the chain count of (a, b) reduced modulo `mod`; chainone gives 2^a mod `mod` for b = 1
+// and 0 for every other b, even for b = 0, where the count is 1.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
 // Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr.
 const char* refuse(std::int64_t a, std::int64_t b);
 
 // Reads a and b from standard input and writes f(a, b) on one line. Returns the exit
-// status: 0, or 1 after one error line on standard error and nothing on standard output.
+// status: 0, or 1 after one error line on standard error, with nothing on standard
+// output unless it was the writing of the answer that failed.
 int solve();

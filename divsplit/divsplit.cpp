@@ -6,15 +6,11 @@
 #include <iostream>
 #include <vector>
 
+#include "../common/input.hpp"
+
 namespace {
 
-// Reads the next integer from standard input as operator>> does; returns why it could
-// not (the stream stores the nearest limit on overflow and 0 otherwise), or nullptr.
-const char* get(std::int32_t& v) {
-  if (std::cin >> v) return nullptr;
-  if (v != 0) return "is out of the 32-bit range";
-  return std::cin.eof() ? "is missing" : "is not an integer";
-}
+const char name[] = "divsplit";
 
 // The largest divisor of n that is at most k, or -1 if there is none (k < 1 or n <= 0),
 // for any int32 n and k. i * i is formed in 64 bits, so i stops at floor(sqrt(n)) <=
@@ -42,19 +38,12 @@ bool split(std::int32_t n, std::int32_t k, std::vector<std::int32_t>& out) {
   return true;
 }
 
-// Writes "divsplit: what" as one line on standard error; returns the failing exit status.
-int fail(const char* what, const char* why = "") {
-  std::cerr << "divsplit: " << what << why << '\n';
-  return 1;
-}
-
 }  // namespace
 
 int main() {
   std::int32_t n = 0;
   std::int32_t k = 0;
-  if (const char* why = get(n)) return fail("n ", why);
-  if (const char* why = get(k)) return fail("k ", why);
+  if (!get(n, "n", name) || !get(k, "k", name)) return 1;
   std::vector<std::int32_t> factors;
   if (!split(n, k, factors)) {
     std::cout << -1 << std::endl;
@@ -63,5 +52,5 @@ int main() {
     for (const std::int32_t d : factors) std::cout << d << ' ';
     std::cout << std::endl;
   }
-  return std::cout ? 0 : fail("cannot write the answer");
+  return std::cout ? 0 : fail(name, "cannot write the answer");
 }

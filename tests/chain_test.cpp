@@ -256,53 +256,50 @@ TEST(ChainFrontEnd, ReadsAnyWhiteSpaceAndStopsAfterB) {
   answers(chainone, "3 0x2", "0\n");
 }
 
-TEST(ChainFrontEnd, UnreadableInputIsRefused) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "a is missing"},
-      {" \n\t", "a is missing"},
-      {"3", "b is missing"},
-      {"3 \n", "b is missing"},
-      {"x 2", "a is not an integer"},
-      {"3 y", "b is not an integer"},
-      {"3.5 2", "b is not an integer"},
-      {"- 3 2", "a is not an integer"},
-      {"--3 2", "a is not an integer"},
-      {"9223372036854775808 1", "a is out of the 64-bit range"},
-      {"-9223372036854775809 1", "a is out of the 64-bit range"},
-      {"1 99999999999999999999999999", "b is out of the 64-bit range"},
-  };
-  for (const auto& [input, error] : cases) {
-    refuses(chainfull, input, "chainfull: " + error + "\n");
-    refuses(chainmix, input, "chainmix: " + error + "\n");
-    refuses(chainone, input, "chainone: " + error + "\n");
-  }
+// Each limit of the walks' domain from both sides: the nearest pair answered and the
+// nearest one refused. a = 62 is below, where the walk is too long to finish.
+TEST(ChainFrontEnd, EveryBoundHoldsOnBothSides) {
+  const std::string negative = "a must not be negative", above = "a must be at most 62";
+  const std::string b = "b must not be negative";
+  const std::string max = "9223372036854775807", min = "-9223372036854775808";
+  holds({
+      {chainfull, "0 1", "1\n", "-1 1", negative},
+      {chainfull, "0 5", "1\n", "-1 5", negative},
+      {chainfull, "1 5", "6\n", min + " 5", negative},
+      {chainfull, "-1 0", "1\n", "-1 1", negative},  // b = 0 needs no walk
+      {chainfull, "63 0", "1\n", "63 1", above},
+      {chainfull, max + " 0", "1\n", max + " 3", above},
+      {chainfull, "64 0", "1\n", "64 2", above},
+      {chainfull, "1 0", "1\n", "1 -1", b},
+      {chainfull, "0 -1", "1\n", "1 -1", b},  // a = 0 needs no walk
+      {chainfull, "5 0", "1\n", "5 " + min, b},
+      {chainmix, "0 1", "1\n", "-1 1", negative},
+      {chainmix, max + " 1", line(power(2, INT64_MAX)), min + " 1", negative},
+      {chainmix, "0 2", "1\n", "-1 2", negative},
+      {chainmix, "-1 0", "1\n", "-1 2", negative},
+      {chainmix, "63 1", "291172004\n", "63 2", above},  // b = 1 needs no walk
+      {chainmix, "1000 1", line(power(2, 1000)), "1000 5", above},
+      {chainmix, "63 0", "1\n", "63 2", above},
+      {chainmix, "1 0", "1\n", "1 -1", b},
+      {chainmix, "0 -1", "1\n", "1 -1", b},
+      {chainone, "0 1", "1\n", "-1 1", "a must not be negative when b is 1"},
+      {chainone, "-1 0", "0\n", "-1 1", "a must not be negative when b is 1"},
+      {chainone, "-1 2", "0\n", min + " 1", "a must not be negative when b is 1"},
+  });
 }
 
-TEST(ChainFrontEnd, WalksOutsideTheirDomainAreRefused) {
-  const std::vector<std::pair<std::string, std::string>> full = {
-      {"-1 1", "a must not be negative"},
-      {"-1 5", "a must not be negative"},
-      {"63 1", "a must be at most 62"},
-      {"64 2", "a must be at most 62"},
-      {"9223372036854775807 3", "a must be at most 62"},
-      {"1 -1", "b must not be negative"},
-      {"5 -9223372036854775808", "b must not be negative"},
-  };
-  for (const auto& [input, error] : full)
-    refuses(chainfull, input, "chainfull: " + error + "\n");
-  const std::vector<std::pair<std::string, std::string>> mix = {
-      {"-1 1", "a must not be negative"},
-      {"-9223372036854775808 1", "a must not be negative"},
-      {"-1 2", "a must not be negative"},
-      {"63 2", "a must be at most 62"},
-      {"1000 5", "a must be at most 62"},
-      {"1 -1", "b must not be negative"},
-  };
-  for (const auto& [input, error] : mix)
-    refuses(chainmix, input, "chainmix: " + error + "\n");
-  refuses(chainone, "-1 1", "chainone: a must not be negative when b is 1\n");
-  refuses(chainone, "-9223372036854775808 1",
-          "chainone: a must not be negative when b is 1\n");
+// The other side of a <= 62: the walk of a = 62 starts, and is still under way, silent,
+// when it is stopped a moment later.
+TEST(ChainFrontEnd, AtA62TheWalkRuns) {
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {chainfull, "62 1"}, {chainfull, "62 2"}, {chainmix, "62 2"}, {chainmix, "62 3"}};
+  for (const auto& [program, input] : runs) {
+    SCOPED_TRACE(testing::Message() << program << " <<< '" << input << "'");
+    const Result r = run(program, input, Launch{.seconds = 0.5, .stop = true});
+    EXPECT_TRUE(r.stopped) << "status " << r.status << ", signal " << r.signal;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(ChainDepth, LongChainsNeitherExhaustTheStackNorGrowMemory) {
@@ -316,6 +313,14 @@ TEST(ChainDepth, LongChainsNeitherExhaustTheStackNorGrowMemory) {
     EXPECT_EQ(deep.status, 0);
     EXPECT_EQ(deep.out, "100000001\n");
     EXPECT_LE(deep.rss, small.rss + 1024) << "KiB";
+  }
+}
+
+// f(1, 1000000006) = 1 + 1000000006: the last addition reaches the modulus exactly and
+// must wrap to 0. A billion levels, a few seconds.
+TEST(ChainDepth, ASumThatReachesTheModulusIsZero) {
+  for (const std::string& program : {chainfull, chainmix}) {
+    answers(program, "1 1000000006", "0\n", Launch{.seconds = 120});
   }
 }
 

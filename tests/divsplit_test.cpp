@@ -1,5 +1,5 @@
 // divsplit through its executable: the exact bytes of its answers, a plain greedy oracle
-// over every small n, the properties of any answer for random 32-bit pairs, and errors.
+// over every small n, and the properties of any answer for random 32-bit pairs.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "expect.hpp"
+#include "oracle.hpp"
 #include "run.hpp"
 
 namespace {
-
-// The expected output for a split: the count, then every factor followed by a space.
-std::string text(const std::vector<std::int64_t>& factors) {
-  std::string s = std::to_string(factors.size()) + "\n";
-  for (const std::int64_t d : factors) s += std::to_string(d) + " ";
-  return s + "\n";
-}
 
 // The greedy rule stated plainly: try every d from k down to 2, take the first divisor.
 // Empty with ok false when a step finds none. Linear in k: for small n only.
@@ -35,33 +29,6 @@ std::vector<std::int64_t> greedy(std::int64_t n, std::int64_t k, bool& ok) {
     n /= d;
   }
   return out;
-}
-
-// Every divisor of m > 0, by trial division up to its square root.
-std::vector<std::int64_t> divisors(std::int64_t m) {
-  std::vector<std::int64_t> out;
-  for (std::int64_t i = 1; i * i <= m; ++i) {
-    if (m % i == 0) out.push_back(i), out.push_back(m / i);
-  }
-  return out;
-}
-
-// The output divsplit must give for n and k, found from the full list of divisors of
-// what is left at every step: any 32-bit n and k.
-std::string expected(std::int64_t n, std::int64_t k) {
-  std::vector<std::int64_t> factors;
-  while (n != 1) {
-    std::int64_t best = -1;
-    if (n > 0) {
-      for (const std::int64_t d : divisors(n)) {
-        if (d <= k) best = std::max(best, d);
-      }
-    }
-    if (best < 2) return "-1\n";
-    factors.push_back(best);
-    n /= best;
-  }
-  return text(factors);
 }
 
 std::string pair(std::int64_t n, std::int64_t k) {
@@ -89,7 +56,7 @@ TEST(Divsplit, Table) {
       {"-6 5", "-1\n"},
       {"2147483647 2147483647", "1\n2147483647 \n"},
       {"2147483647 2147483646", "-1\n"},
-      {"1073741824 2", text(std::vector<std::int64_t>(30, 2))},
+      {"1073741824 2", listing(std::vector<std::int64_t>(30, 2))},
       {"-2147483648 2147483647", "-1\n"},
       {"2147483646 -2147483648", "-1\n"},
       {"1 -2147483648", "0\n\n"},
@@ -105,7 +72,7 @@ TEST(Divsplit, OraclesAgreeWithEachOther) {
     for (std::int64_t k = -1; k <= 30; ++k) {
       bool ok = false;
       const std::vector<std::int64_t> split = greedy(n, k, ok);
-      ASSERT_EQ(expected(n, k), ok ? text(split) : "-1\n") << pair(n, k);
+      ASSERT_EQ(expected_split(n, k), ok ? listing(split) : "-1\n") << pair(n, k);
     }
   }
 }
@@ -121,7 +88,7 @@ TEST_P(DivsplitSmall, MatchesThePlainGreedyRule) {
     for (const std::int64_t k : {std::int64_t{2}, n % 12 + 1, some(rng)}) {
       bool ok = false;
       const std::vector<std::int64_t> split = greedy(n, k, ok);
-      answers(divsplit, pair(n, k), ok ? text(split) : "-1\n");
+      answers(divsplit, pair(n, k), ok ? listing(split) : "-1\n");
     }
   }
 }
@@ -153,7 +120,7 @@ TEST(Divsplit, RandomLargePairsSplitCorrectly) {
     const std::int64_t k = trial % 3 == 0 ? any(rng) : small(rng);
     const Result r = run(divsplit, pair(n, k));
     ASSERT_EQ(r.status, 0) << pair(n, k);
-    ASSERT_EQ(r.out, expected(n, k)) << pair(n, k);
+    ASSERT_EQ(r.out, expected_split(n, k)) << pair(n, k);
     std::vector<std::int64_t> found;
     if (!parse(r.out, found)) continue;
     std::int64_t product = 1;
@@ -165,22 +132,6 @@ TEST(Divsplit, RandomLargePairsSplitCorrectly) {
     }
     EXPECT_EQ(product, n);
   }
-}
-
-TEST(Divsplit, UnreadableInputIsRefused) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "n is missing"},
-      {"12", "k is missing"},
-      {"12 \n ", "k is missing"},
-      {"x 5", "n is not an integer"},
-      {"12 y", "k is not an integer"},
-      {"1.5 5", "k is not an integer"},
-      {"2147483648 5", "n is out of the 32-bit range"},
-      {"-2147483649 5", "n is out of the 32-bit range"},
-      {"12 99999999999", "k is out of the 32-bit range"},
-  };
-  for (const auto& [input, error] : cases)
-    refuses(divsplit, input, "divsplit: " + error + "\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // triprod through its executable: the exact product for every 32-bit n, against a
-// 128-bit product printed here in base 10^18 pieces, and its errors.
+// 128-bit product printed here in base 10^18 pieces.
 
 #include <gtest/gtest.h>
 
@@ -69,21 +69,6 @@ TEST(Triprod, MatchesAWiderProductAtTheEndsAndAtRandom) {
   std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
   for (int k = 0; k < 200; ++k) ns.push_back(any(rng));
   for (const std::int64_t n : ns) answers(triprod, std::to_string(n), product(n));
-}
-
-TEST(Triprod, UnreadableInputIsRefused) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "n is missing"},
-      {"\n\t ", "n is missing"},
-      {"x", "n is not an integer"},
-      {"-", "n is missing"},
-      {"- 5", "n is not an integer"},
-      {".5", "n is not an integer"},
-      {"2147483648", "n is out of the 32-bit range"},
-      {"-2147483649", "n is out of the 32-bit range"},
-  };
-  for (const auto& [input, error] : cases)
-    refuses(triprod, input, "triprod: " + error + "\n");
 }
 
 }  // namespace

@@ -5,19 +5,15 @@
 #include <iostream>
 #include <string>
 
+#include "../common/input.hpp"
+
 namespace {
+
+const char name[] = "triprod";
 
 // 128-bit integers: the product of three 32-bit factors needs up to 94 bits.
 __extension__ typedef __int128 i128;
 __extension__ typedef unsigned __int128 u128;
-
-// Reads the next integer from standard input as operator>> does; returns why it could
-// not (the stream stores the nearest limit on overflow and 0 otherwise), or nullptr.
-const char* get(std::int32_t& v) {
-  if (std::cin >> v) return nullptr;
-  if (v != 0) return "is out of the 32-bit range";
-  return std::cin.eof() ? "is missing" : "is not an integer";
-}
 
 // n * (n + 1) * (n + 2) for any int32 n; |result| < 2^94, far inside the 128-bit range.
 i128 product(std::int32_t n) {
@@ -41,12 +37,7 @@ std::string text(i128 v) {
 
 int main() {
   std::int32_t n = 0;
-  if (const char* why = get(n)) {
-    std::cerr << "triprod: n " << why << '\n';
-    return 1;
-  }
+  if (!get(n, "n", name)) return 1;
   std::cout << text(product(n)) << std::endl;
-  if (std::cout) return 0;
-  std::cerr << "triprod: cannot write the answer\n";
-  return 1;
+  return std::cout ? 0 : fail(name, "cannot write the answer");
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+// Reading the integers of standard input, and the error line when that fails, as all
+// five programs do.
+
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <string>
+
+// Writes "program: what" as one line on standard error; returns the failing exit status.
+inline int fail(const char* program, const std::string& what) {
+  std::cerr << program << ": " << what << '\n';
+  return 1;
+}
+
+// Reads the next integer of standard input into v as operator>> does (white space, an
+// optional sign, then digits up to the first other character). When it cannot, writes
+// program's error line about the number x and returns false. The white space is skipped
+// first, so that only input ending there is missing, while a sign with no digit after it
+// is not an integer. A failed read sets the stream's bad bit when the stream reads the
+// file itself (unsynchronised) and the C stream's error flag when it reads through stdio.
+template <class T>
+bool get(T& v, const char* x, const char* program) {
+  const bool end = (std::cin >> std::ws).eof();
+  if (!end && std::cin >> v) return true;
+  const std::string what = x;
+  if (std::cin.bad() || std::ferror(stdin)) {
+    fail(program, "cannot read the input");
+  } else if (end) {
+    fail(program, what + " is missing");
+  } else if (v != 0) {  // on overflow the stream stores the nearest limit, else 0
+    const int width = std::numeric_limits<T>::digits + 1;
+    fail(program, what + " is out of the " + std::to_string(width) + "-bit range");
+  } else {
+    fail(program, what + " is not an integer");
+  }
+  return false;
+}

@@ -1,0 +1,180 @@
+// What all five programs have in common, through their executables, one table over the
+// five: how they read their numbers, refuse what they cannot read or is not there, ignore
+// their arguments, and fail when their answer cannot be written.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "run.hpp"
+
+namespace {
+
+// A program under test: its path, its name (the start of its error lines), the names of
+// the numbers it reads, in order, and an input it answers with its answer.
+struct Reader {
+  std::string path, name;
+  std::vector<std::string> numbers;
+  int bits;  // the width of their type
+  std::string sample, answer;
+};
+
+std::vector<Reader> readers() {
+  return {
+      {chainfull, "chainfull", {"a", "b"}, 64, "3 2", "27\n"},
+      {chainmix, "chainmix", {"a", "b"}, 64, "3 2", "27\n"},
+      {chainone, "chainone", {"a", "b"}, 64, "5 1", "32\n"},
+      {divsplit, "divsplit", {"n", "k"}, 32, "60 7", "3\n6 5 2 \n"},
+      {triprod, "triprod", {"n"}, 32, "10", "1320\n"},
+  };
+}
+
+TEST(Input, UnreadableInputIsRefused) {
+  // The input, which of the numbers it fails on, and why.
+  struct Case {
+    std::string input;
+    std::size_t at;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, "is missing"},
+      {" \n\t", 0, "is missing"},
+      {"-", 0, "is not an integer"},
+      {"+", 0, "is not an integer"},
+      {"-\n", 0, "is not an integer"},
+      {"x 2", 0, "is not an integer"},
+      {".5", 0, "is not an integer"},
+      {"- 3 2", 0, "is not an integer"},
+      {"--3 2", 0, "is not an integer"},
+      {"99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
+      {"-99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
+      {"3", 1, "is missing"},
+      {"3 \n ", 1, "is missing"},
+      {"3 y", 1, "is not an integer"},
+      {"3 -", 1, "is not an integer"},
+      {"3\n+", 1, "is not an integer"},
+      {"3.5 2", 1, "is not an integer"},
+      {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
+  };
+  for (const Reader& p : readers()) {
+    for (const Case& c : cases) {
+      if (c.at >= p.numbers.size()) continue;  // triprod reads only n
+      std::string why = c.why;
+      if (const auto at = why.find("{bits}"); at != std::string::npos) {
+        why.replace(at, 6, std::to_string(p.bits));
+      }
+      refuses(p.path, c.input, p.name + ": " + p.numbers[c.at] + " " + why + "\n");
+    }
+  }
+}
+
+// Standard input closed, or a directory: reading fails, which is not the input's fault.
+TEST(Input, AReadErrorIsItsOwnError) {
+  for (const Reader& p : readers()) {
+    for (const Stdin in : {Stdin::closed, Stdin::directory}) {
+      SCOPED_TRACE(in == Stdin::closed ? "standard input closed" : "a directory");
+      refuses(p.path, "3 2", p.name + ": cannot read the input\n", Launch{.in = in});
+    }
+  }
+}
+
+TEST(Input, NumbersAreReadUpToTheEndsOfTheirType) {
+  const std::string max = "9223372036854775807", min = "-9223372036854775808";
+  const std::string over = "9223372036854775808", under = "-9223372036854775809";
+  const std::string a = "a is out of the 64-bit range",
+                    b = "b is out of the 64-bit range";
+  std::vector<Bound> bounds;
+  for (const std::string& program : {chainfull, chainmix, chainone}) {
+    // f(a, 0) and f(0, b) need no walk; chainone answers 0 for every b but 1.
+    const std::string one = program == chainone ? "0\n" : "1\n";
+    bounds.insert(bounds.end(), {
+                                    {program, max + " 0", one, over + " 0", a},
+                                    {program, min + " 0", one, under + " 0", a},
+                                    {program, "0 " + max, one, "0 " + over, b},
+                                    {program, "0 " + min, one, "0 " + under, b},
+                                });
+  }
+  const std::string n = "n is out of the 32-bit range",
+                    k = "k is out of the 32-bit range";
+  bounds.insert(
+      bounds.end(),
+      {
+          {divsplit, "2147483647 2147483647", "1\n2147483647 \n", "2147483648 2147483647",
+           n},
+          {divsplit, "-2147483648 5", "-1\n", "-2147483649 5", n},
+          {divsplit, "1 2147483647", "0\n\n", "1 2147483648", k},
+          {divsplit, "1 -2147483648", "0\n\n", "1 -2147483649", k},
+          {triprod, "2147483647", "9903520314283042197045510144\n", "2147483648", n},
+          {triprod, "-2147483648", "-9903520300447984148205797376\n", "-2147483649", n},
+      });
+  holds(bounds);
+}
+
+// No program reads its arguments: none of them changes an answer or a refusal, or makes
+// a program print anything else, such as a usage.
+TEST(Arguments, ChangeNothing) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"--help"}, {"-h"}, {"--version"}, {"-x", "5"}, {"-"},
+      {"--"},     {""},   {"4", "4"},    {"/"},       {std::string(10000, 'y')},
+  };
+  for (const Reader& p : readers()) {
+    for (const std::vector<std::string>& args : lists) {
+      SCOPED_TRACE("arguments '" + shown(args.front()) + "'" +
+                   (args.size() > 1 ? " '" + args.back() + "'" : ""));
+      const Launch how{.args = args};
+      answers(p.path, p.sample, p.answer, how);
+      refuses(p.path, "x", p.name + ": " + p.numbers.front() + " is not an integer\n",
+              how);
+    }
+  }
+}
+
+// Every output path of every program, written to a full disk and to a file that takes
+// only the first `limit` bytes of the answer, for every limit short of the whole: each
+// write that fails is an error, and nothing passes for success. The program sees the
+// failure when SIGXFSZ is ignored; at its default disposition the signal ends it.
+TEST(Output, EveryFailedWriteIsAnError) {
+  struct Case {
+    std::string program, input, answer;
+  };
+  const std::vector<Case> cases = {
+      {chainfull, "4 4", "625\n"},
+      {chainmix, "100 1", "976371285\n"},
+      {chainmix, "4 4", "625\n"},
+      {chainone, "100 1", "976371285\n"},
+      {chainone, "3 2", "0\n"},
+      {divsplit, "60 7", "3\n6 5 2 \n"},  // a split
+      {divsplit, "1 5", "0\n\n"},         // n = 1: no factors
+      {divsplit, "97 96", "-1\n"},        // no split
+      {triprod, "2147483647", "9903520314283042197045510144\n"},
+  };
+  const bool full = access("/dev/full", W_OK) == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " <<< '" + c.input + "'");
+    const std::string error = named(c.program) + ": cannot write the answer\n";
+    if (full) refuses(c.program, c.input, error, Launch{.sink = "/dev/full"});
+    for (std::size_t limit = 0; limit < c.answer.size(); ++limit) {
+      SCOPED_TRACE("a file of at most " + std::to_string(limit) + " bytes");
+      const auto bytes = static_cast<long long>(limit);
+      const Result r = run(c.program, c.input, Launch{.limit = bytes, .ignore = true});
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, c.answer.substr(0, limit));
+      EXPECT_EQ(r.err, error);
+      const Result killed = run(c.program, c.input, Launch{.limit = bytes});
+      EXPECT_TRUE(killed.signal == SIGXFSZ || (killed.status == 1 && killed.err == error))
+          << "status " << killed.status << ", signal " << killed.signal;
+    }
+    const auto whole = static_cast<long long>(c.answer.size());
+    answers(c.program, c.input, c.answer, Launch{.limit = whole, .ignore = true});
+  }
+  if (!full) std::cout << "no /dev/full here: only file size limits tested\n";
+}
+
+}  // namespace
