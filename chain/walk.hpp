@@ -31,6 +31,14 @@ constexpr std::int64_t size(std::int64_t a) {
   return std::int64_t{1} << a;
 }
 
+// The number of set bits of i, for 0 <= a <= 62 and 0 <= i < 2^a, found by testing
+// bits 0 .. a - 1 one at a time; result in 0 .. a. Shifts are by less than 62 bits.
+constexpr std::int64_t bits(std::int64_t i, std::int64_t a) {
+  std::int64_t c = 0;
+  for (std::int64_t j = 0; j < a; ++j) c += (i >> j) & 1;
+  return c;
+}
+
 // How many consecutive values are counted side by side.
 inline constexpr int block = 16;
 
@@ -64,15 +72,25 @@ template <class T, int bytes>
 // The sum of term(c) over from <= i < to, c the number of set bits of i, in increasing i,
 // reduced after every addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and
 // T as for count(); term gives values in 0 .. mod - 1, and so does the result. The counts
-// are computed block by block, the last block too, and are kept even when term does not
-// use them, as at the walk's last level: otherwise the compiler would drop the counting.
+// are computed block by block, the last block too, or one by one with bits() when there
+// are fewer values than a block, as in the small levels of a long chain. They are kept
+// even when term does not use them, as at the walk's last level: otherwise the compiler
+// would drop the counting.
 template <class T, int bytes, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t a, std::int64_t from,
                                                        std::int64_t to, Term term,
                                                        Sum sum) {
   std::int64_t s = 0;
-  T c[block];
   std::int64_t i = from;
+  if (to - from < block) {
+    for (; i < to; ++i) {
+      const std::int64_t c = bits(i, a);
+      asm volatile("" : : "r"(c));
+      s = sum(s, term(c));
+    }
+    return s;
+  }
+  T c[block];
   for (; to - i >= block; i += block) {
     count<T, bytes>(i, a, c);
     asm volatile("" : : "r"(c) : "memory");

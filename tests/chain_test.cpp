@@ -85,8 +85,9 @@ TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
   EXPECT_EQ(size(62), 4611686018427387904);
 }
 
-// Counts in every lane type and vector width that can hold values below 2^a, checked
-// against the processor's popcount at both ends of the range and at random.
+// Counts in every lane type and vector width that can hold values below 2^a, and the
+// count of one value alone, checked against the processor's popcount at both ends of the
+// range and at random.
 template <class T, int bytes>
 void expect_counts_match_popcount(std::int64_t a) {
   const std::int64_t n = size(a);
@@ -102,6 +103,8 @@ void expect_counts_match_popcount(std::int64_t a) {
       ASSERT_EQ(c[lane], __builtin_popcountll(v))
           << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes of a "
           << bytes << "-byte vector";
+      ASSERT_EQ(bits(i + lane, a), __builtin_popcountll(v))
+          << i + lane << " below 2^" << a;
     }
   }
 }
@@ -322,6 +325,12 @@ TEST(ChainDepth, ASumThatReachesTheModulusIsZero) {
   for (const std::string& program : {chainfull, chainmix}) {
     answers(program, "1 1000000006", "0\n", Launch{.seconds = 120});
   }
+}
+
+// The whole last level of a = 32, the largest a walked in 32-bit lanes: 2^32
+// values, whose running sum passes the modulus four times. A few seconds.
+TEST(ChainStress, TheLastLevelOfA32IsWalkedWhole) {
+  answers(chainfull, "32 1", line(power(2, 32)), Launch{.seconds = 120});
 }
 
 TEST(ChainStress, WalksMatchTheClosedFormOnEverySmallPair) {
