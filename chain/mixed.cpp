@@ -3,8 +3,9 @@
 #include "walk.hpp"
 
 // The walk of every level but the last, f(a, 1) = 2^a: the last walked level, f(a, 2),
-// adds one power per value. For a = 0, b = 0, b = 1 with a >= 0, or 1 <= a <= 62 with
-// b >= 2; result in 0 .. mod - 1. Calls nest at most a + 1 deep, whatever b is.
+// sweeps all 2^a values with one power each. For a = 0, b = 0, b = 1 with a >= 0, or
+// 1 <= a <= 62 with b >= 2; result in 0 .. mod - 1. Calls nest at most a + 1 deep,
+// whatever b is.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
