@@ -56,11 +56,28 @@ TEST(Binpow, RandomBasesAndExponentsMatchAnIndependentPower) {
   }
 }
 
-TEST(Walk, AddReducesAtTheTopOfTheRange) {
-  EXPECT_EQ(add(0, 0), 0);
-  EXPECT_EQ(add(mod - 1, 1), 0);
-  EXPECT_EQ(add(mod - 1, mod - 1), mod - 2);
-  EXPECT_EQ(add(mod - 2, 1), mod - 1);
+TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
+  struct Case {
+    std::int64_t x, y, want;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0},
+      {mod - 1, 1, 0},
+      {mod - 1, mod - 1, mod - 2},
+      {mod - 2, 1, mod - 1},
+      {1, mod - 1, 0},
+      {mod / 2, mod / 2 + 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(add(c.x, c.y), c.want) << c.x << " + " << c.y;
+    EXPECT_EQ(add_rarely(c.x, c.y), c.want) << c.x << " + " << c.y;
+  }
+}
+
+// A stretch of exactly mod values, from off a block's edge to the top of 2^30: the sum of
+// its ones ends on the modulus, which the very last addition must wrap to 0.
+TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
+  EXPECT_EQ(ones(32, 30, size(30) - mod, size(30)), 0);
 }
 
 // The sum over from <= i < to of term(popcount(i)), one addition at a time in 128 bits
