@@ -72,25 +72,15 @@ template <class T, int bytes>
 // The sum of term(c) over from <= i < to, c the number of set bits of i, in increasing i,
 // reduced after every addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and
 // T as for count(); term gives values in 0 .. mod - 1, and so does the result. The counts
-// are computed block by block, the last block too, or one by one with bits() when there
-// are fewer values than a block, as in the small levels of a long chain. They are kept
-// even when term does not use them, as at the walk's last level: otherwise the compiler
-// would drop the counting.
+// are computed block by block, the last block too, and are kept even when term does not
+// use them, as at the walk's last level: otherwise the compiler would drop the counting.
 template <class T, int bytes, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t a, std::int64_t from,
                                                        std::int64_t to, Term term,
                                                        Sum sum) {
   std::int64_t s = 0;
-  std::int64_t i = from;
-  if (to - from < block) {
-    for (; i < to; ++i) {
-      const std::int64_t c = bits(i, a);
-      asm volatile("" : : "r"(c));
-      s = sum(s, term(c));
-    }
-    return s;
-  }
   T c[block];
+  std::int64_t i = from;
   for (; to - i >= block; i += block) {
     count<T, bytes>(i, a, c);
     asm volatile("" : : "r"(c) : "memory");
@@ -128,12 +118,24 @@ template <int bytes, class Term, class Sum>
 // no call.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 std::int64_t levels(std::int64_t a, std::int64_t b, std::int64_t low) {
+  const std::int64_t last = size(a) - 1;
   std::int64_t s = 0;
   for (; b > low; --b) {
     const auto term = [b](auto c) {
       return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
     };
-    s = add(s, sweep<16>(lane_bits(a), a, 0, size(a) - 1, term, add));
+    if (last >= block) {
+      s = add(s, sweep<16>(lane_bits(a), a, 0, last, term, add));
+      continue;
+    }
+    // Fewer values than a block, as at every level of a long chain of small a: counted
+    // one by one, with no vector to fill. The barrier keeps the compiler from working
+    // out the count of a value it can see.
+    for (std::int64_t i = 0; i < last; ++i) {
+      std::int64_t c = bits(i, a);
+      asm volatile("" : "+r"(c));
+      s = add(s, term(c));
+    }
   }
   return s;
 }
