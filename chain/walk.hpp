@@ -51,7 +51,7 @@ inline constexpr int block = 16;
 template <class T, int bytes>
 [[gnu::always_inline]] inline void count(std::int64_t i, std::int64_t a, T (&c)[block]) {
   // A vector of `bytes` bytes of T lanes, added, shifted and masked lane by lane: 16
-  // bytes in the baseline build, the width of SSE2, and 32 for AVX2.
+  // bytes, the width of SSE2, in the baseline sweeps, and 32 in the AVX2 ones.
   using Lanes [[gnu::vector_size(bytes)]] = T;
   constexpr int per = bytes / sizeof(T);  // lanes in one vector
   Lanes lanes{};
