@@ -56,6 +56,15 @@ TEST(Binpow, RandomBasesAndExponentsMatchAnIndependentPower) {
   }
 }
 
+TEST(Binpow, UnrolledFormsAgreeWithTheRecursiveOne) {
+  std::uniform_int_distribution<std::int64_t> base(0, mod - 1);
+  for (std::int64_t b = 0; b < 256; ++b) {
+    const std::int64_t a = b < 64 ? 2 : base(rng);
+    ASSERT_EQ(binpow<6>(a, b), binpow(a, b)) << a << "^" << b;
+    ASSERT_EQ(binpow<2>(a, b), binpow(a, b)) << a << "^" << b;
+  }
+}
+
 TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
   struct Case {
     std::int64_t x, y, want;
@@ -72,12 +81,6 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
     EXPECT_EQ(add(c.x, c.y), c.want) << c.x << " + " << c.y;
     EXPECT_EQ(add_rarely(c.x, c.y), c.want) << c.x << " + " << c.y;
   }
-}
-
-// A stretch of exactly mod values, from off a block's edge to the top of 2^30: the sum of
-// its ones ends on the modulus, which the very last addition must wrap to 0.
-TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
-  EXPECT_EQ(ones(32, 30, size(30) - mod, size(30)), 0);
 }
 
 // The sum over from <= i < to of term(popcount(i)), one addition at a time in 128 bits
@@ -191,13 +194,10 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
   }
 }
 
-TEST(Binpow, UnrolledFormsAgreeWithTheRecursiveOne) {
-  std::uniform_int_distribution<std::int64_t> base(0, mod - 1);
-  for (std::int64_t b = 0; b < 256; ++b) {
-    const std::int64_t a = b < 64 ? 2 : base(rng);
-    ASSERT_EQ(binpow<6>(a, b), binpow(a, b)) << a << "^" << b;
-    ASSERT_EQ(binpow<2>(a, b), binpow(a, b)) << a << "^" << b;
-  }
+// A stretch of exactly mod values, from off a block's edge to the top of 2^30: the sum of
+// its ones ends on the modulus, which the very last addition must wrap to 0.
+TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
+  EXPECT_EQ(ones(32, 30, size(30) - mod, size(30)), 0);
 }
 
 TEST(Chainfull, Table) {
