@@ -1,3 +1,3 @@
 #include "front.hpp"
 
-const char name[] = "chainfull";
+const char chain::program[] = "chainfull";

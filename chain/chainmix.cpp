@@ -1,3 +1,3 @@
 #include "front.hpp"
 
-const char name[] = "chainmix";
+const char chain::program[] = "chainmix";

@@ -1,3 +1,3 @@
 #include "front.hpp"
 
-const char name[] = "chainone";
+const char chain::program[] = "chainone";

@@ -1,6 +1,8 @@
 #include "front.hpp"
 #include "mod.hpp"
 
+namespace chain {
+
 // 2^a mod `mod` for b = 1 and a >= 0, and 0 for every other b; result in 0 .. mod - 1.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   return b == 1 ? binpow(2, a) : 0;
@@ -10,3 +12,5 @@ std::int64_t f(std::int64_t a, std::int64_t b) {
 const char* refuse(std::int64_t a, std::int64_t b) {
   return b == 1 && a < 0 ? "a must not be negative when b is 1" : nullptr;
 }
+
+}  // namespace chain

@@ -4,17 +4,21 @@
 
 #include "../common/input.hpp"
 
+namespace chain {
+
 int solve() {
   std::int64_t a = 0;
   std::int64_t b = 0;
-  if (!get(a, "a", name) || !get(b, "b", name)) return 1;
-  if (const char* why = refuse(a, b)) return fail(name, why);
+  if (!io::read_integer(a, "a", program) || !io::read_integer(b, "b", program)) return 1;
+  if (const char* why = refuse(a, b)) return io::print_error(program, why);
   std::cout << f(a, b) << '\n' << std::flush;
-  return std::cout ? 0 : fail(name, "cannot write the answer");
+  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
 }
+
+}  // namespace chain
 
 int main() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  return solve();
+  return chain::solve();
 }

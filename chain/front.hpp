@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+namespace chain {
+
 // Supplied by the program's entry unit: its name, the prefix of its error messages.
-extern const char name[];
+extern const char program[];
 
 // Supplied by the program's counter variant: the number the program prints for every
 // (a, b) that refuse() lets through, in 0 .. mod - 1. In chainfull and chainmix that is
@@ -18,3 +20,5 @@ const char* refuse(std::int64_t a, std::int64_t b);
 // status: 0, or 1 after one error line on standard error, with nothing on standard
 // output unless it was the writing of the answer that failed.
 int solve();
+
+}  // namespace chain

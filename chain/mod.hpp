@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace chain {
+
 // The prime that every chain count is reduced by. It is below 2^30, so the product of
 // two reduced values is below 2^60 and the sum of two is below 2^31: both fit in int64.
 inline constexpr std::int64_t mod = 1000000007;
@@ -35,3 +37,5 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
     b /= 2;
   }
 }
+
+}  // namespace chain

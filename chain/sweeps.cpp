@@ -2,6 +2,7 @@
 
 #include "walk.hpp"
 
+namespace chain {
 namespace {
 
 // f(c, 0) = 1, whatever the count c.
@@ -17,22 +18,22 @@ constexpr auto power = [](auto c) {
 }  // namespace
 
 std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to) {
-  return sweep<16>(lane, a, from, to, one, add_rarely);
+  return sweep<16>(lane, a, from, to, one, add_mod_rarely);
 }
 
 std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to) {
-  return sweep<16>(lane, a, from, to, power, add);
+  return sweep<16>(lane, a, from, to, power, add_mod);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] std::int64_t ones_avx2(int lane, std::int64_t a,
                                                std::int64_t from, std::int64_t to) {
-  return sweep<32>(lane, a, from, to, one, add_rarely);
+  return sweep<32>(lane, a, from, to, one, add_mod_rarely);
 }
 
 [[gnu::target("avx2")]] std::int64_t powers_avx2(int lane, std::int64_t a,
                                                  std::int64_t from, std::int64_t to) {
-  return sweep<32>(lane, a, from, to, power, add);
+  return sweep<32>(lane, a, from, to, power, add_mod);
 }
 
 bool avx2() {
@@ -50,3 +51,5 @@ bool avx2() {
 const Sweep ones = ones_base;
 const Sweep powers = powers_base;
 #endif
+
+}  // namespace chain

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace chain {
+
 // The sum over from <= i < to of one term per value, in increasing i and reduced after
 // every addition, with the set bits of every value counted in lanes of `lane` bits (16,
 // 32 or 64, and at least lane_bits(a)), for 0 <= a <= 62 and 0 <= from <= to <= 2^a;
@@ -31,3 +33,5 @@ bool avx2();
 // ones_avx2 and powers_avx2 where avx2() holds, else ones_base and powers_base.
 extern const Sweep ones;
 extern const Sweep powers;
+
+}  // namespace chain

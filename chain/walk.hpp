@@ -5,15 +5,17 @@
 
 #include "mod.hpp"
 
+namespace chain {
+
 // (x + y) mod `mod`, for x and y in 0 .. mod - 1; result in 0 .. mod - 1. The sum is
 // below 2 * mod < 2^31, so one conditional subtraction reduces it exactly.
-constexpr std::int64_t add(std::int64_t x, std::int64_t y) {
+constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
   const std::int64_t s = x + y;
   return s >= mod ? s - mod : s;
 }
 
 // s - mod, out of line and marked cold so that add_rarely() keeps its branch.
-[[gnu::noinline, gnu::cold]] inline std::int64_t reduce(std::int64_t s) {
+[[gnu::noinline, gnu::cold]] inline std::int64_t minus_mod(std::int64_t s) {
   return s - mod;
 }
 
@@ -21,26 +23,26 @@ constexpr std::int64_t add(std::int64_t x, std::int64_t y) {
 // reduction is a branch, taken about once in every mod additions and so predicted right,
 // rather than a conditional move: the sum is the walk's one serial chain, and a branch
 // keeps the comparison off it.
-inline std::int64_t add_rarely(std::int64_t x, std::int64_t y) {
+inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   const std::int64_t s = x + y;
-  return s >= mod ? reduce(s) : s;
+  return s >= mod ? minus_mod(s) : s;
 }
 
 // 2^a, the number of values below 2^a, for 0 <= a <= 62; a positive int64.
-constexpr std::int64_t size(std::int64_t a) {
+constexpr std::int64_t values_below(std::int64_t a) {
   return std::int64_t{1} << a;
 }
 
 // The number of set bits of i, for 0 <= a <= 62 and 0 <= i < 2^a, found by testing
 // bits 0 .. a - 1 one at a time; result in 0 .. a. Shifts are by less than 62 bits.
-constexpr std::int64_t bits(std::int64_t i, std::int64_t a) {
+constexpr std::int64_t count_bits(std::int64_t i, std::int64_t a) {
   std::int64_t c = 0;
   for (std::int64_t j = 0; j < a; ++j) c += (i >> j) & 1;
   return c;
 }
 
 // How many consecutive values are counted side by side.
-inline constexpr int block = 16;
+inline constexpr int block_values = 16;
 
 // c[k] = the number of set bits of i + k, for k < block, for 0 <= a <= 62 and a no more
 // than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are held
@@ -49,22 +51,23 @@ inline constexpr int block = 16;
 // and no shift is by more than one. A lane whose value is 2^a or more, as in a block that
 // runs past the end of a level, has only its bits 0 .. a - 1 counted.
 template <class T, int bytes>
-[[gnu::always_inline]] inline void count(std::int64_t i, std::int64_t a, T (&c)[block]) {
+[[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
+                                               T (&c)[block_values]) {
   // A vector of `bytes` bytes of T lanes, added, shifted and masked lane by lane: 16
   // bytes, the width of SSE2, in the baseline sweeps, and 32 in the AVX2 ones.
   using Lanes [[gnu::vector_size(bytes)]] = T;
   constexpr int per = bytes / sizeof(T);  // lanes in one vector
   Lanes lanes{};
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<T>(k);
-  Lanes v[block / per]{};
-  Lanes n[block / per]{};
-  for (int r = 0; r < block / per; ++r) {
+  Lanes v[block_values / per]{};
+  Lanes n[block_values / per]{};
+  for (int r = 0; r < block_values / per; ++r) {
     // cppcheck-suppress constStatement ; it takes the vector assignment for a bare access
     v[r] = static_cast<T>(i + std::int64_t{r} * per) + lanes;
   }
 #pragma GCC unroll 4
   for (std::int64_t j = 0; j < a; ++j) {
-    for (int r = 0; r < block / per; ++r) n[r] += v[r] & 1, v[r] >>= 1;
+    for (int r = 0; r < block_values / per; ++r) n[r] += v[r] & 1, v[r] >>= 1;
   }
   std::memcpy(c, n, sizeof c);
 }
@@ -79,15 +82,15 @@ template <class T, int bytes, class Term, class Sum>
                                                        std::int64_t to, Term term,
                                                        Sum sum) {
   std::int64_t s = 0;
-  T c[block];
+  T c[block_values];
   std::int64_t i = from;
-  for (; to - i >= block; i += block) {
-    count<T, bytes>(i, a, c);
+  for (; to - i >= block_values; i += block_values) {
+    count_block<T, bytes>(i, a, c);
     asm volatile("" : : "r"(c) : "memory");
-    for (int k = 0; k < block; ++k) s = sum(s, term(c[k]));
+    for (int k = 0; k < block_values; ++k) s = sum(s, term(c[k]));
   }
   if (i == to) return s;
-  count<T, bytes>(i, a, c);
+  count_block<T, bytes>(i, a, c);
   asm volatile("" : : "r"(c) : "memory");
   for (int k = 0; k < to - i; ++k) s = sum(s, term(c[k]));
   return s;
@@ -117,24 +120,24 @@ template <int bytes, class Term, class Sum>
 // deeper calls, and every call of g lowers a. g(0, b' - 1) = 1 is answered here, with
 // no call.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
-std::int64_t levels(std::int64_t a, std::int64_t b, std::int64_t low) {
-  const std::int64_t last = size(a) - 1;
+std::int64_t walk_levels(std::int64_t a, std::int64_t b, std::int64_t low) {
+  const std::int64_t last = values_below(a) - 1;
   std::int64_t s = 0;
   for (; b > low; --b) {
     const auto term = [b](auto c) {
       return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
     };
-    if (last >= block) {
-      s = add(s, sweep<16>(lane_bits(a), a, 0, last, term, add));
+    if (last >= block_values) {
+      s = add_mod(s, sweep<16>(lane_bits(a), a, 0, last, term, add_mod));
       continue;
     }
     // Fewer values than a block, as at every level of a long chain of small a: counted
     // one by one, with no vector to fill. The barrier keeps the compiler from working
     // out the count of a value it can see.
     for (std::int64_t i = 0; i < last; ++i) {
-      std::int64_t c = bits(i, a);
+      std::int64_t c = count_bits(i, a);
       asm volatile("" : "+r"(c));
-      s = add(s, term(c));
+      s = add_mod(s, term(c));
     }
   }
   return s;
@@ -149,3 +152,5 @@ constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
   if (b < 0) return "b must not be negative";
   return nullptr;
 }
+
+}  // namespace chain

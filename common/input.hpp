@@ -8,8 +8,10 @@
 #include <limits>
 #include <string>
 
+namespace io {
+
 // Writes "program: what" as one line on standard error; returns the failing exit status.
-inline int fail(const char* program, const std::string& what) {
+inline int print_error(const char* program, const std::string& what) {
   std::cerr << program << ": " << what << '\n';
   return 1;
 }
@@ -21,19 +23,21 @@ inline int fail(const char* program, const std::string& what) {
 // is not an integer. A failed read sets the stream's bad bit when the stream reads the
 // file itself (unsynchronised) and the C stream's error flag when it reads through stdio.
 template <class T>
-bool get(T& v, const char* x, const char* program) {
+bool read_integer(T& v, const char* x, const char* program) {
   const bool end = (std::cin >> std::ws).eof();
   if (!end && std::cin >> v) return true;
   const std::string what = x;
   if (std::cin.bad() || std::ferror(stdin)) {
-    fail(program, "cannot read the input");
+    print_error(program, "cannot read the input");
   } else if (end) {
-    fail(program, what + " is missing");
+    print_error(program, what + " is missing");
   } else if (v != 0) {  // on overflow the stream stores the nearest limit, else 0
     const int width = std::numeric_limits<T>::digits + 1;
-    fail(program, what + " is out of the " + std::to_string(width) + "-bit range");
+    print_error(program, what + " is out of the " + std::to_string(width) + "-bit range");
   } else {
-    fail(program, what + " is not an integer");
+    print_error(program, what + " is not an integer");
   }
   return false;
 }
+
+}  // namespace io

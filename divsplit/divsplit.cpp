@@ -10,7 +10,7 @@
 
 namespace {
 
-const char name[] = "divsplit";
+const char program[] = "divsplit";
 
 // The largest divisor of n that is at most k, or -1 if there is none (k < 1 or n <= 0),
 // for any int32 n and k. i * i is formed in 64 bits, so i stops at floor(sqrt(n)) <=
@@ -43,7 +43,7 @@ bool split(std::int32_t n, std::int32_t k, std::vector<std::int32_t>& out) {
 int main() {
   std::int32_t n = 0;
   std::int32_t k = 0;
-  if (!get(n, "n", name) || !get(k, "k", name)) return 1;
+  if (!io::read_integer(n, "n", program) || !io::read_integer(k, "k", program)) return 1;
   std::vector<std::int32_t> factors;
   if (!split(n, k, factors)) {
     std::cout << -1 << std::endl;
@@ -52,5 +52,5 @@ int main() {
     for (const std::int32_t d : factors) std::cout << d << ' ';
     std::cout << std::endl;
   }
-  return std::cout ? 0 : fail(name, "cannot write the answer");
+  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
 }

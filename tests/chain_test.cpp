@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace chain;
+
 std::string line(std::int64_t v) {
   return std::to_string(v) + "\n";
 }
@@ -78,8 +80,8 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
       {mod / 2, mod / 2 + 1, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(add(c.x, c.y), c.want) << c.x << " + " << c.y;
-    EXPECT_EQ(add_rarely(c.x, c.y), c.want) << c.x << " + " << c.y;
+    EXPECT_EQ(add_mod(c.x, c.y), c.want) << c.x << " + " << c.y;
+    EXPECT_EQ(add_mod_rarely(c.x, c.y), c.want) << c.x << " + " << c.y;
   }
 }
 
@@ -98,11 +100,11 @@ TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
   const std::vector<std::pair<std::int64_t, int>> widths = {
       {0, 16}, {1, 16}, {16, 16}, {17, 32}, {31, 32}, {32, 32}, {33, 64}, {62, 64}};
   for (const auto& [a, lane] : widths) EXPECT_EQ(lane_bits(a), lane) << "a = " << a;
-  EXPECT_EQ(size(0), 1);
-  EXPECT_EQ(size(31), 2147483648);
-  EXPECT_EQ(size(32), 4294967296);
-  EXPECT_EQ(size(33), 8589934592);
-  EXPECT_EQ(size(62), 4611686018427387904);
+  EXPECT_EQ(values_below(0), 1);
+  EXPECT_EQ(values_below(31), 2147483648);
+  EXPECT_EQ(values_below(32), 4294967296);
+  EXPECT_EQ(values_below(33), 8589934592);
+  EXPECT_EQ(values_below(62), 4611686018427387904);
 }
 
 // Counts in every lane type and vector width that can hold values below 2^a, and the
@@ -110,20 +112,20 @@ TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
 // range and at random.
 template <class T, int bytes>
 void expect_counts_match_popcount(std::int64_t a) {
-  const std::int64_t n = size(a);
+  const std::int64_t n = values_below(a);
   std::uniform_int_distribution<std::int64_t> value(0, n - 1);
   for (int k = 0; k < 100; ++k) {
     const std::int64_t i = k == 0   ? 0
-                           : k == 1 ? std::max<std::int64_t>(0, n - block)
+                           : k == 1 ? std::max<std::int64_t>(0, n - block_values)
                                     : value(rng);
-    T c[block];
-    count<T, bytes>(i, a, c);
-    for (int lane = 0; lane < block && i + lane < n; ++lane) {
+    T c[block_values];
+    count_block<T, bytes>(i, a, c);
+    for (int lane = 0; lane < block_values && i + lane < n; ++lane) {
       const auto v = static_cast<std::uint64_t>(i + lane);
       ASSERT_EQ(c[lane], __builtin_popcountll(v))
           << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes of a "
           << bytes << "-byte vector";
-      ASSERT_EQ(bits(i + lane, a), __builtin_popcountll(v))
+      ASSERT_EQ(count_bits(i + lane, a), __builtin_popcountll(v))
           << i + lane << " below 2^" << a;
     }
   }
@@ -161,8 +163,8 @@ TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
       for (std::int64_t a = 0; a <= 16; ++a) {
         SCOPED_TRACE(isa + ", " + std::to_string(lane) +
                      "-bit lanes, a = " + std::to_string(a));
-        EXPECT_EQ(kernel.first(lane, a, 0, size(a)), power(2, a));
-        EXPECT_EQ(kernel.second(lane, a, 0, size(a)), power(3, a));
+        EXPECT_EQ(kernel.first(lane, a, 0, values_below(a)), power(2, a));
+        EXPECT_EQ(kernel.second(lane, a, 0, values_below(a)), power(3, a));
       }
     }
   }
@@ -174,7 +176,7 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
     for (const std::int64_t a : {5, 16, 17, 31, 32, 33, 47, 62}) {
       for (const int lane : {16, 32, 64}) {
         if (lane < lane_bits(a)) continue;
-        const std::int64_t n = size(a);
+        const std::int64_t n = values_below(a);
         // Starts on and off a block's edge, lengths of part of a block, of one and of
         // several, at the bottom, in the middle and at the top of the range.
         for (const std::int64_t from :
@@ -197,7 +199,7 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
 // A stretch of exactly mod values, from off a block's edge to the top of 2^30: the sum of
 // its ones ends on the modulus, which the very last addition must wrap to 0.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
-  EXPECT_EQ(ones(32, 30, size(30) - mod, size(30)), 0);
+  EXPECT_EQ(ones(32, 30, values_below(30) - mod, values_below(30)), 0);
 }
 
 TEST(Chainfull, Table) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char name[] = "triprod";
+const char program[] = "triprod";
 
 // 128-bit integers: the product of three 32-bit factors needs up to 94 bits.
 __extension__ typedef __int128 i128;
@@ -37,7 +37,7 @@ std::string text(i128 v) {
 
 int main() {
   std::int32_t n = 0;
-  if (!get(n, "n", name)) return 1;
+  if (!io::read_integer(n, "n", program)) return 1;
   std::cout << text(product(n)) << std::endl;
-  return std::cout ? 0 : fail(name, "cannot write the answer");
+  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
 }
