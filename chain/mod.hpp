@@ -25,9 +25,10 @@ constexpr std::int64_t mulmod(std::int64_t x, std::int64_t y) {
 // a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1. Both factors of
 // every product are below mod, so no product reaches 2^60. Only odd exponents recurse,
 // and they pass on an even one, so calls nest at most popcount(b) + 1 <= 64 deep. The
-// first `unrolled` nested calls go each to an instantiation of its own, which compilers
-// inline like any other call where they do not inline a recursion; the steps are the
-// same whatever `unrolled` is.
+// nested calls of binpow<u> go to binpow<u - 1>, binpow<u - 2>, ..., down to binpow<0>,
+// the one instantiation that calls itself: so the first u - 1 nested calls each go to a
+// function that does not recurse, which a compiler may inline as it would not inline a
+// recursion. The steps are the same whatever u is.
 template <int unrolled = 0>
 constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   for (;;) {

@@ -1,7 +1,9 @@
 #pragma once
 
-// The walk's innermost level, counted in vector lanes, built for the baseline instruction
-// set and, on x86-64, for AVX2, with the fastest that this processor runs chosen once.
+// The walk's whole last level, counted in vector lanes, built for the baseline
+// instruction set and, on x86-64, for AVX2, with the fastest that this processor runs
+// chosen once at start-up. chainfull links the sweep of ones (ones.cpp), chainmix the
+// sweep of powers (powers.cpp).
 
 #include <cstdint>
 
@@ -14,12 +16,12 @@ namespace chain {
 using Sweep = std::int64_t (*)(int lane, std::int64_t a, std::int64_t from,
                                std::int64_t to);
 
-// The terms of chainfull's last level: f(c, 0) = 1 for every value, its count c computed
-// all the same. Over the whole range 0 .. 2^a - 1 the sum is f(a, 1).
+// The terms of chainfull's last level, level 1: f(c, 0) = 1 for every value, its count c
+// computed all the same. Over the whole range 0 .. 2^a - 1 the sum is f(a, 1).
 std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
 
-// The terms of chainmix's last walked level: f(c, 1), which is 1 for c = 0 and 2^c by
-// binpow otherwise. Over the whole range 0 .. 2^a - 1 the sum is f(a, 2).
+// The terms of chainmix's last walked level, level 2: f(c, 1), which is 1 for c = 0 and
+// 2^c by binpow otherwise. Over the whole range 0 .. 2^a - 1 the sum is f(a, 2).
 std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
 
 #if defined(__x86_64__)
@@ -27,10 +29,17 @@ std::int64_t ones_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t
 std::int64_t powers_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
-// Whether this processor runs the AVX2 sweeps.
-bool avx2();
+// Whether this processor runs the AVX2 sweeps: never off x86-64.
+inline bool has_avx2() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
 
-// ones_avx2 and powers_avx2 where avx2() holds, else ones_base and powers_base.
+// ones_avx2 and powers_avx2 where has_avx2() holds, else ones_base and powers_base.
 extern const Sweep ones;
 extern const Sweep powers;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mod.hpp"
+#include "trace.hpp"
 
 namespace chain {
 
@@ -14,12 +15,12 @@ constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
   return s >= mod ? s - mod : s;
 }
 
-// s - mod, out of line and marked cold so that add_rarely() keeps its branch.
+// s - mod, out of line and marked cold so that add_mod_rarely() keeps its branch.
 [[gnu::noinline, gnu::cold]] inline std::int64_t minus_mod(std::int64_t s) {
   return s - mod;
 }
 
-// add() for a y that is nearly always far below mod - x, as when every term is 1. The
+// add_mod() for a y that is nearly always far below mod - x, as when every term is 1. The
 // reduction is a branch, taken about once in every mod additions and so predicted right,
 // rather than a conditional move: the sum is the walk's one serial chain, and a branch
 // keeps the comparison off it.
@@ -44,12 +45,14 @@ constexpr std::int64_t count_bits(std::int64_t i, std::int64_t a) {
 // How many consecutive values are counted side by side.
 inline constexpr int block_values = 16;
 
-// c[k] = the number of set bits of i + k, for k < block, for 0 <= a <= 62 and a no more
-// than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are held
-// side by side in T lanes, i + k modulo T's range, and each is shifted right by one a
-// times, its lowest bit tested each time: so bits 0 .. a - 1 are tested one at a time,
-// and no shift is by more than one. A lane whose value is 2^a or more, as in a block that
-// runs past the end of a level, has only its bits 0 .. a - 1 counted.
+// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 and a no
+// more than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are
+// held side by side in T lanes, i + k modulo T's range, and each is shifted right by one
+// bit a times, its lowest bit masked and added each time: so bits 0 .. a - 1 are tested
+// one at a time, and no shift is over-wide. (clang, unrolling four tests, shifts copies
+// of a lane by 1, 2 and 3 bits and the lane itself by 4; each bit is still masked and
+// added alone.) A lane whose value is 2^a or more, as in a block that runs past the end
+// of a level, has only its bits 0 .. a - 1 counted.
 template <class T, int bytes>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
                                                T (&c)[block_values]) {
@@ -72,27 +75,37 @@ template <class T, int bytes>
   std::memcpy(c, n, sizeof c);
 }
 
-// The sum of term(c) over from <= i < to, c the number of set bits of i, in increasing i,
-// reduced after every addition by sum(s, t), for 0 <= a <= 62, 0 <= from <= to <= 2^a and
-// T as for count(); term gives values in 0 .. mod - 1, and so does the result. The counts
-// are computed block by block, the last block too, and are kept even when term does not
-// use them, as at the walk's last level: otherwise the compiler would drop the counting.
+// term(c) for the value i of the walk's level `level`, c being the count of its set bits
+// that the walk computed; in a trace build the visit is written first.
+template <class Term, class Count>
+[[gnu::always_inline]] inline std::int64_t visit(std::int64_t level, std::int64_t i,
+                                                 Count c, Term term) {
+  trace(level, i, static_cast<std::int64_t>(c));
+  return term(c);
+}
+
+// The sum of term(c) over from <= i < to at the walk's level `level`, c the number of
+// set bits of i, in increasing i, reduced after every addition by sum(s, t), for
+// 0 <= a <= 62, 0 <= from <= to <= 2^a and T as for count_block(); term gives values in
+// 0 .. mod - 1, and so does the result. The counts are computed block by block, the last
+// block too, and the barrier after each block keeps them even when term does not read
+// them, as at chainfull's last level: otherwise the compiler would drop the counting.
 template <class T, int bytes, class Term, class Sum>
-[[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t a, std::int64_t from,
-                                                       std::int64_t to, Term term,
-                                                       Sum sum) {
+[[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t level, std::int64_t a,
+                                                       std::int64_t from, std::int64_t to,
+                                                       Term term, Sum sum) {
   std::int64_t s = 0;
   T c[block_values];
   std::int64_t i = from;
   for (; to - i >= block_values; i += block_values) {
     count_block<T, bytes>(i, a, c);
     asm volatile("" : : "r"(c) : "memory");
-    for (int k = 0; k < block_values; ++k) s = sum(s, term(c[k]));
+    for (int k = 0; k < block_values; ++k) s = sum(s, visit(level, i + k, c[k], term));
   }
   if (i == to) return s;
   count_block<T, bytes>(i, a, c);
   asm volatile("" : : "r"(c) : "memory");
-  for (int k = 0; k < to - i; ++k) s = sum(s, term(c[k]));
+  for (int k = 0; k < to - i; ++k) s = sum(s, visit(level, i + k, c[k], term));
   return s;
 }
 
@@ -103,44 +116,59 @@ constexpr int lane_bits(std::int64_t a) {
 
 // sweep_lanes() in lanes of `lane` bits (16, 32 or 64, at least lane_bits(a)).
 template <int bytes, class Term, class Sum>
-[[gnu::always_inline]] inline std::int64_t sweep(int lane, std::int64_t a,
-                                                 std::int64_t from, std::int64_t to,
-                                                 Term term, Sum sum) {
-  if (lane == 16) return sweep_lanes<std::uint16_t, bytes>(a, from, to, term, sum);
-  if (lane == 32) return sweep_lanes<std::uint32_t, bytes>(a, from, to, term, sum);
-  return sweep_lanes<std::uint64_t, bytes>(a, from, to, term, sum);
+[[gnu::always_inline]] inline std::int64_t sweep(int lane, std::int64_t level,
+                                                 std::int64_t a, std::int64_t from,
+                                                 std::int64_t to, Term term, Sum sum) {
+  if (lane == 16) return sweep_lanes<std::uint16_t, bytes>(level, a, from, to, term, sum);
+  if (lane == 32) return sweep_lanes<std::uint32_t, bytes>(level, a, from, to, term, sum);
+  return sweep_lanes<std::uint64_t, bytes>(level, a, from, to, term, sum);
 }
 
-// The walk at a from level b down to level low + 1, each level without its last value:
-// for each level b' from b down to low + 1, the sum of g(c, b' - 1) over 0 <= i < 2^a - 1
-// with c the number of set bits of i, all in that order and reduced after every
-// addition, for 1 <= a <= 62 and b >= low >= 0; result in 0 .. mod - 1. The value left
-// out, 2^a - 1, is the only one with all a bits set, and it carries on at the same a one
-// level lower: so these levels follow one another in this loop rather than in ever
-// deeper calls, and every call of g lowers a. g(0, b' - 1) = 1 is answered here, with
-// no call.
+// Level b of the walk at a without its last value: the sum of g(c, b - 1) over
+// 0 <= i < 2^a - 1, c the number of set bits of i, in increasing i and reduced after
+// every addition, for 1 <= a <= 62 and b >= 1; result in 0 .. mod - 1. Every such i has
+// c < a, so g recurses on a smaller a; g(0, b - 1) = 1 is answered here, with no call.
+// A level with fewer values than a block, as at every level of a long chain of small a,
+// is counted value by value, with no vector to fill.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
-std::int64_t walk_levels(std::int64_t a, std::int64_t b, std::int64_t low) {
+[[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t a,
+                                                          std::int64_t b) {
   const std::int64_t last = values_below(a) - 1;
+  const auto term = [b](auto c) {
+    return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
+  };
+  if (last >= block_values) return sweep<16>(lane_bits(a), b, a, 0, last, term, add_mod);
+  std::int64_t s = 0;
+  for (std::int64_t i = 0; i < last; ++i)
+    s = add_mod(s, visit(b, i, count_bits(i, a), term));
+  return s;
+}
+
+// The number of set bits of the last value of level b, 2^a - 1, for 0 <= a <= 62,
+// tested one at a time like those of any other value; result in 0 .. a. The walk below
+// that value goes on with this count.
+inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
+  const std::int64_t last = values_below(a) - 1;
+  const std::int64_t c = count_bits(last, a);
+  trace(b, last, c);
+  return c;
+}
+
+// f(a, b) by the walk, for 1 <= a <= 62 and b >= low >= 1, where g(c, b') = f(c, b') for
+// every c < a and whole(a') = f(a', low); result in 0 .. mod - 1. Each level's values but
+// the last are summed first, each followed by the walk below it; the walk below the last
+// value, f(c, b - 1) with c its count, then goes on in this loop, not in a deeper call,
+// so that calls nest at most a + 1 deep and memory stays flat whatever b is. The sums of
+// the levels are exact modular sums, added one by one into the total.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
+std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
   for (; b > low; --b) {
-    const auto term = [b](auto c) {
-      return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
-    };
-    if (last >= block_values) {
-      s = add_mod(s, sweep<16>(lane_bits(a), a, 0, last, term, add_mod));
-      continue;
-    }
-    // Fewer values than a block, as at every level of a long chain of small a: counted
-    // one by one, with no vector to fill. The barrier keeps the compiler from working
-    // out the count of a value it can see.
-    for (std::int64_t i = 0; i < last; ++i) {
-      std::int64_t c = count_bits(i, a);
-      asm volatile("" : "+r"(c));
-      s = add_mod(s, term(c));
-    }
+    if (a == 0) return add_mod(s, 1);
+    s = add_mod(s, level_but_last<g>(a, b));
+    a = count_last(a, b);
   }
-  return s;
+  return add_mod(s, a == 0 ? 1 : whole(a));
 }
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,11 +108,29 @@ TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
   EXPECT_EQ(values_below(62), 4611686018427387904);
 }
 
-// Counts in every lane type and vector width that can hold values below 2^a, and the
-// count of one value alone, checked against the processor's popcount at both ends of the
-// range and at random.
+// count_block() as a sweep of vectors of `bytes` bytes compiles it for the baseline
+// instruction set.
 template <class T, int bytes>
-void expect_counts_match_popcount(std::int64_t a) {
+void count_baseline(std::int64_t i, std::int64_t a, T (&c)[block_values]) {
+  count_block<T, bytes>(i, a, c);
+}
+
+#if defined(__x86_64__)
+// count_block() as the AVX2 sweeps compile it: in 32-byte vectors, for AVX2.
+template <class T>
+[[gnu::target("avx2")]] void count_avx2(std::int64_t i, std::int64_t a,
+                                        T (&c)[block_values]) {
+  count_block<T, 32>(i, a, c);
+}
+#endif
+
+// Counts of a block by counter, in lanes of T, and the count of one value alone, checked
+// against the compiler's popcount builtin at both ends of the range and at random.
+template <class T>
+void expect_counts_match_popcount(std::int64_t a,
+                                  void (*counter)(std::int64_t, std::int64_t,
+                                                  T (&)[block_values]),
+                                  const std::string& form) {
   const std::int64_t n = values_below(a);
   std::uniform_int_distribution<std::int64_t> value(0, n - 1);
   for (int k = 0; k < 100; ++k) {
@@ -119,31 +138,46 @@ void expect_counts_match_popcount(std::int64_t a) {
                            : k == 1 ? std::max<std::int64_t>(0, n - block_values)
                                     : value(rng);
     T c[block_values];
-    count_block<T, bytes>(i, a, c);
+    counter(i, a, c);
     for (int lane = 0; lane < block_values && i + lane < n; ++lane) {
       const auto v = static_cast<std::uint64_t>(i + lane);
       ASSERT_EQ(c[lane], __builtin_popcountll(v))
-          << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes of a "
-          << bytes << "-byte vector";
+          << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes, "
+          << form;
       ASSERT_EQ(count_bits(i + lane, a), __builtin_popcountll(v))
           << i + lane << " below 2^" << a;
     }
   }
 }
 
+// Every counter for lanes of T that hold values below 2^a: the baseline ones in 16- and
+// 32-byte vectors, and the AVX2 one where the processor has AVX2.
+template <class T>
+void expect_all_counts_match_popcount(std::int64_t a) {
+  expect_counts_match_popcount<T>(a, count_baseline<T, 16>, "16-byte baseline vectors");
+  expect_counts_match_popcount<T>(a, count_baseline<T, 32>, "32-byte baseline vectors");
+#if defined(__x86_64__)
+  if (has_avx2()) expect_counts_match_popcount<T>(a, count_avx2<T>, "AVX2 vectors");
+#endif
+}
+
 TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
   for (std::int64_t a = 0; a <= 62; ++a) {
-    if (a <= 16) {
-      expect_counts_match_popcount<std::uint16_t, 16>(a);
-      expect_counts_match_popcount<std::uint16_t, 32>(a);
-    }
-    if (a <= 32) {
-      expect_counts_match_popcount<std::uint32_t, 16>(a);
-      expect_counts_match_popcount<std::uint32_t, 32>(a);
-    }
-    expect_counts_match_popcount<std::uint64_t, 16>(a);
-    expect_counts_match_popcount<std::uint64_t, 32>(a);
+    if (a <= 16) expect_all_counts_match_popcount<std::uint16_t>(a);
+    if (a <= 32) expect_all_counts_match_popcount<std::uint32_t>(a);
+    expect_all_counts_match_popcount<std::uint64_t>(a);
   }
+}
+
+// Whether /proc/cpuinfo lists AVX2 among the processor's flags: what the kernel found,
+// apart from the compiler's own check that the programs use.
+bool cpuinfo_lists_avx2() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("flags", 0) == 0)
+      return (line + " ").find(" avx2 ") != std::string::npos;
+  }
+  return false;
 }
 
 // Every sweep this machine can run: the baseline ones, the AVX2 ones where the processor
@@ -152,9 +186,23 @@ std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> sweeps() {
   std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> all = {
       {"baseline", {ones_base, powers_base}}, {"chosen", {ones, powers}}};
 #if defined(__x86_64__)
-  if (avx2()) all.push_back({"avx2", {ones_avx2, powers_avx2}});
+  if (has_avx2()) all.push_back({"avx2", {ones_avx2, powers_avx2}});
 #endif
   return all;
+}
+
+TEST(Dispatch, TheAvx2SweepsRunExactlyWhereTheProcessorHasAvx2) {
+#if defined(__x86_64__)
+  const bool avx2 = cpuinfo_lists_avx2();
+  EXPECT_EQ(has_avx2(), avx2);
+  EXPECT_EQ(ones, avx2 ? ones_avx2 : ones_base);
+  EXPECT_EQ(powers, avx2 ? powers_avx2 : powers_base);
+  if (!avx2) GTEST_SKIP() << "this processor lacks AVX2: only the baseline sweeps run";
+#else
+  EXPECT_FALSE(has_avx2());
+  EXPECT_EQ(ones, ones_base);
+  EXPECT_EQ(powers, powers_base);
+#endif
 }
 
 TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
@@ -200,6 +248,47 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
 // its ones ends on the modulus, which the very last addition must wrap to 0.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
   EXPECT_EQ(ones(32, 30, values_below(30) - mod, values_below(30)), 0);
+}
+
+// Stand-ins for f near the top of the range, so that every level's sum and the total of
+// the levels pass 2 * mod many times over: g below the level walked, and its last level.
+std::int64_t large_term(std::int64_t c, std::int64_t b) {
+  return mod - 1 - (7 * c + b) % 5;
+}
+std::int64_t large_last_level(std::int64_t a) {
+  return mod - 1 - a % 3;
+}
+
+// What walk<large_term, low>(a, b, large_last_level) must give, by the recursion as
+// defined: the sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
+// large_term(c, b - 1) for c < a, and for the one value with c = a the walk of a at
+// level b - 1, or large_last_level(a) when that is level low. Summed in 128 bits and
+// reduced once.
+u128 walk_oracle(std::int64_t a, std::int64_t b, std::int64_t low) {
+  if (b == low) return static_cast<u128>(large_last_level(a));
+  u128 s = 0;
+  for (std::int64_t i = 0; i < std::int64_t{1} << a; ++i) {
+    const auto c =
+        static_cast<std::int64_t>(__builtin_popcountll(static_cast<std::uint64_t>(i)));
+    s += c == 0  ? 1
+         : c < a ? static_cast<u128>(large_term(c, b - 1))
+                 : walk_oracle(c, b - 1, low) % mod;
+  }
+  return s % mod;
+}
+
+TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
+  for (std::int64_t a = 1; a <= 8; ++a) {
+    for (std::int64_t b = 1; b <= 8; ++b) {
+      SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
+      EXPECT_EQ((walk<large_term, 1>(a, b, large_last_level)),
+                static_cast<std::int64_t>(walk_oracle(a, b, 1)));
+      if (b >= 2) {
+        EXPECT_EQ((walk<large_term, 2>(a, b, large_last_level)),
+                  static_cast<std::int64_t>(walk_oracle(a, b, 2)));
+      }
+    }
+  }
 }
 
 TEST(Chainfull, Table) {

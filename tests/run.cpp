@@ -21,6 +21,8 @@ const std::string chainone = CHAINONE;
 const std::string chainmix = CHAINMIX;
 const std::string divsplit = DIVSPLIT;
 const std::string triprod = TRIPROD;
+const std::string chainfull_trace = CHAINFULL_TRACE;
+const std::string chainmix_trace = CHAINMIX_TRACE;
 
 namespace {
 

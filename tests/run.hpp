@@ -49,3 +49,7 @@ std::string shown(const std::string& input);
 
 // Paths of the programs under test.
 extern const std::string chainfull, chainone, chainmix, divsplit, triprod;
+
+// Trace builds of chainfull and chainmix, which write every value they visit on standard
+// error.
+extern const std::string chainfull_trace, chainmix_trace;
