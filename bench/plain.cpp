@@ -1,6 +1,6 @@
 // The plain form of the walk that the benchmark measures the programs against: the
-// recursion exactly as defined, with the modulus in a mutable variable, a branch per bit
-// tested, a % after every operation and one call per visited value. Built with -O2.
+// recursion exactly as defined, with the modulus in a mutable variable, a test of every
+// bit, a % after every operation and one call per visited value. Built with -O2.
 // PLAIN_MIX selects the mixed walk, which closes b = 1 with a modular power.
 
 #include <cstdint>

@@ -225,8 +225,9 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
       for (const int lane : {16, 32, 64}) {
         if (lane < lane_bits(a)) continue;
         const std::int64_t n = values_below(a);
-        // Starts on and off a block's edge, lengths of part of a block, of one and of
-        // several, at the bottom, in the middle and at the top of the range.
+        // Stretches at the bottom, in the middle and at the top of the range; blocks
+        // start at `from`, so the lengths give part of a block, one, one and a bit and
+        // several, and the top ones end in a block whose lanes run past 2^a.
         for (const std::int64_t from :
              {std::int64_t{0}, n / 3, n - 40, n - 33, n - 16, n - 1}) {
           for (const std::int64_t length : {0, 1, 15, 16, 17, 40}) {
@@ -244,8 +245,8 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
   }
 }
 
-// A stretch of exactly mod values, from off a block's edge to the top of 2^30: the sum of
-// its ones ends on the modulus, which the very last addition must wrap to 0.
+// A stretch of exactly mod values, ending at the top of 2^30: the sum of its ones ends on
+// the modulus, which the very last addition must wrap to 0.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
   EXPECT_EQ(ones(32, 30, values_below(30) - mod, values_below(30)), 0);
 }
@@ -439,6 +440,24 @@ TEST(ChainDepth, ASumThatReachesTheModulusIsZero) {
 // values, whose running sum passes the modulus four times. A few seconds.
 TEST(ChainStress, TheLastLevelOfA32IsWalkedWhole) {
   answers(chainfull, "32 1", line(power(2, 32)), Launch{.seconds = 120});
+}
+
+// Walks at the edges of the lane widths, a = 16 in 16-bit lanes and a >= 17 in 32-bit
+// ones at every level walked, and a walk whose level sums and total pass 2 * mod, as
+// no small walk's do: 44722^2 is above 2 * 10^9. Each a second or less but the last, a
+// few seconds.
+TEST(ChainStress, WideLevelsAndSumsPastTwiceTheModulusMatchTheClosedForm) {
+  const std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> walks =
+      {
+          {chainfull, {16, 2}}, {chainfull, {17, 2}},    {chainfull, {18, 2}},
+          {chainmix, {16, 3}},  {chainmix, {17, 2}},     {chainmix, {17, 3}},
+          {chainmix, {25, 2}},  {chainfull, {2, 44721}}, {chainmix, {2, 44721}},
+      };
+  for (const auto& [program, walk] : walks) {
+    const auto [a, b] = walk;
+    answers(program, std::to_string(a) + " " + std::to_string(b), line(power(b + 1, a)),
+            Launch{.seconds = 120});
+  }
 }
 
 TEST(ChainStress, WalksMatchTheClosedFormOnEverySmallPair) {

@@ -239,6 +239,29 @@ std::string generate(std::mt19937_64& rng) {
   return rng() % 2 == 0 ? input + pick(spaces) : input;
 }
 
+// A pair the chain programs answer: a and b small enough for a walk of at most a few
+// hundred thousand values, written with optional signs and leading zeros, white space
+// between and around them, and now and then junk after b, which is never read.
+std::string chain_pair(std::mt19937_64& rng) {
+  auto pick = [&rng](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  std::int64_t a = 0, b = 0;
+  do {
+    a = static_cast<std::int64_t>(rng() % 19);
+    b = static_cast<std::int64_t>(rng() % 4 == 0 ? rng() % 3000 : rng() % 12);
+  } while (std::pow(static_cast<double>(b + 1), static_cast<double>(a)) > 3e5);
+  const auto number = [&](std::int64_t v) {
+    const auto form = rng() % 6;
+    std::string text = form == 0 ? "+" : "";
+    text.append(form == 1 ? rng() % 4 : 0, '0');
+    return text.append(std::to_string(v));
+  };
+  const std::string end = rng() % 5 == 0 ? pick(spaces) + pick(junk) : "";
+  return pick(spaces) + number(a) + pick({" ", "\t", "\n", "\r\n", "  \v\f"}) +
+         number(b) + end + pick(spaces);
+}
+
 // Inputs that no generator draw is likely to give.
 std::vector<std::string> specials() {
   return {
@@ -256,15 +279,18 @@ struct Program {
   std::string path;
   std::string name;
   std::function<Expectation(const std::string&)> expect;
+  bool pairs = false;  // two in three inputs are chain_pair()s, the rest generate()d
 };
 
 // The five programs; a function, since the paths are set up in another translation unit.
 std::vector<Program> programs() {
   return {
       {chainfull, "chainfull",
-       [](const std::string& s) { return chain(s, false, false); }},
-      {chainmix, "chainmix", [](const std::string& s) { return chain(s, true, false); }},
-      {chainone, "chainone", [](const std::string& s) { return chain(s, false, true); }},
+       [](const std::string& s) { return chain(s, false, false); }, true},
+      {chainmix, "chainmix", [](const std::string& s) { return chain(s, true, false); },
+       true},
+      {chainone, "chainone", [](const std::string& s) { return chain(s, false, true); },
+       true},
       {divsplit, "divsplit", divsplit_},
       {triprod, "triprod", triprod_},
   };
@@ -281,7 +307,9 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   std::mt19937_64 rng(std::hash<std::string>{}(program.name));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   std::vector<std::string> inputs = specials();
-  while (inputs.size() < 3000) inputs.push_back(generate(rng));
+  while (inputs.size() < 3000) {
+    inputs.push_back(program.pairs && rng() % 3 != 0 ? chain_pair(rng) : generate(rng));
+  }
   int tried = 0, answered = 0, refused = 0, skipped = 0;
   for (const std::string& input : inputs) {
     if (std::chrono::steady_clock::now() > deadline) break;

@@ -1,4 +1,4 @@
-// triprod through its executable: the exact product for every 32-bit n, against a
+// triprod through its executable: the exact product across the 32-bit range, against a
 // 128-bit product printed here in base 10^18 pieces.
 
 #include <gtest/gtest.h>
