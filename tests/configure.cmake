@@ -1,7 +1,7 @@
 # Configures SOURCE in fresh directories under OUT as if GoogleTest were not installed,
 # with GENERATOR and COMPILER: the programs alone must configure, while asking for the
 # test suite must stop at configure time with a message naming GoogleTest and its
-# Debian package.
+# Debian package. A trace build must refuse to install.
 file(REMOVE_RECURSE "${OUT}")
 foreach(tests OFF ON)
   execute_process(
@@ -18,3 +18,18 @@ foreach(tests OFF ON)
                         "and did not name GoogleTest and libgtest-dev:\n${out}${err}")
   endif()
 endforeach()
+
+# A trace build configures, and its install stops before it has put anything in place.
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${OUT}/trace" -G "${GENERATOR}"
+          -DCMAKE_CXX_COMPILER=${COMPILER} -DCHAIN_TRACE=ON
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a trace build does not configure:\n${err}")
+endif()
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${OUT}/trace" --prefix "${OUT}/trace-prefix"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(status EQUAL 0 OR NOT err MATCHES "trace build" OR EXISTS "${OUT}/trace-prefix")
+  message(FATAL_ERROR "a trace build installed (status ${status}):\n${out}${err}")
+endif()
