@@ -173,9 +173,9 @@ TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
 // apart from the compiler's own check that the programs use.
 bool cpuinfo_lists_avx2() {
   std::ifstream in("/proc/cpuinfo");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("flags", 0) == 0)
-      return (line + " ").find(" avx2 ") != std::string::npos;
+  for (std::string row; std::getline(in, row);) {
+    if (row.rfind("flags", 0) == 0)
+      return (row + " ").find(" avx2 ") != std::string::npos;
   }
   return false;
 }
