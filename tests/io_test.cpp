@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // A program under test: its path, its name (the start of its error lines), the names of
 // the numbers it reads, in order, and an input it answers with its answer.
 struct Reader {
@@ -66,6 +68,22 @@ TEST(Input, UnreadableInputIsRefused) {
       {"3\n+", 1, "is not an integer"},
       {"3.5 2", 1, "is not an integer"},
       {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
+      // A NUL byte is a character like any other, neither white space nor an end; CR,
+      // VT and FF are white space, so input of nothing else ends before the number.
+      {"\0"s, 0, "is not an integer"},
+      {"\0 3 2"s, 0, "is not an integer"},
+      {"\r", 0, "is missing"},
+      {"\v", 0, "is missing"},
+      {"\f", 0, "is missing"},
+      {"\r\n\v\f", 0, "is missing"},
+      {"\r-", 0, "is not an integer"},
+      {"3\0"s, 1, "is not an integer"},
+      {"3 \0 2"s, 1, "is not an integer"},
+      {"3\r\n", 1, "is missing"},
+      {"3\v", 1, "is missing"},
+      {"3\f", 1, "is missing"},
+      {"3\f\v\r\n\r", 1, "is missing"},
+      {"3\v+", 1, "is not an integer"},
   };
   for (const Reader& p : readers()) {
     for (const Case& c : cases) {
@@ -76,6 +94,22 @@ TEST(Input, UnreadableInputIsRefused) {
       }
       refuses(p.path, c.input, p.name + ": " + p.numbers[c.at] + " " + why + "\n");
     }
+  }
+}
+
+// Every kind of white space before, between and after the numbers, CR LF line ends among
+// them, is skipped; a NUL after the last number is never read.
+TEST(Input, EveryKindOfWhiteSpaceSeparatesTheNumbers) {
+  const std::vector<std::string> spaces = {"\t", "\n",   "\r",         "\v",
+                                           "\f", "\r\n", " \t\r\n\v\f"};
+  for (const Reader& p : readers()) {
+    for (const std::string& space : spaces) {
+      std::string input = space;
+      std::istringstream words(p.sample);
+      for (std::string word; words >> word;) input += word + space;
+      answers(p.path, input, p.answer);
+    }
+    answers(p.path, p.sample + "\0"s, p.answer);
   }
 }
 
