@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "../common/input.hpp"
+#include "../common/output.hpp"
 
 namespace chain {
 
@@ -11,8 +12,7 @@ int solve() {
   std::int64_t b = 0;
   if (!io::read_integer(a, "a", program) || !io::read_integer(b, "b", program)) return 1;
   if (const char* why = refuse(a, b)) return io::print_error(program, why);
-  std::cout << f(a, b) << '\n' << std::flush;
-  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
+  return io::write_line(program, f(a, b)) ? 0 : 1;
 }
 
 }  // namespace chain

@@ -3,10 +3,11 @@
 // number of factors and then the factors, or -1 when a step finds no divisor from 2 to k.
 
 #include <cstdint>
-#include <iostream>
+#include <string>
 #include <vector>
 
 #include "../common/input.hpp"
+#include "../common/output.hpp"
 
 namespace {
 
@@ -38,6 +39,13 @@ bool split(std::int32_t n, std::int32_t k, std::vector<std::int32_t>& out) {
   return true;
 }
 
+// The factors in order, each followed by one space.
+std::string listed(const std::vector<std::int32_t>& factors) {
+  std::string line;
+  for (const std::int32_t d : factors) line += std::to_string(d) + ' ';
+  return line;
+}
+
 }  // namespace
 
 int main() {
@@ -45,12 +53,8 @@ int main() {
   std::int32_t k = 0;
   if (!io::read_integer(n, "n", program) || !io::read_integer(k, "k", program)) return 1;
   std::vector<std::int32_t> factors;
-  if (!split(n, k, factors)) {
-    std::cout << -1 << std::endl;
-  } else {
-    std::cout << factors.size() << std::endl;
-    for (const std::int32_t d : factors) std::cout << d << ' ';
-    std::cout << std::endl;
-  }
-  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
+  if (!split(n, k, factors)) return io::write_line(program, -1) ? 0 : 1;
+  const bool written =
+      io::write_line(program, factors.size()) && io::write_line(program, listed(factors));
+  return written ? 0 : 1;
 }

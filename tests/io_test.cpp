@@ -1,39 +1,28 @@
 // What all five programs have in common, through their executables, one table over the
 // five: how they read their numbers, refuse what they cannot read or is not there, ignore
-// their arguments, and fail when their answer cannot be written.
+// their arguments, and fail when their answer cannot be written; and, in process, their
+// shared error line.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../common/error.hpp"
 #include "expect.hpp"
+#include "readers.hpp"
 #include "run.hpp"
 
 namespace {
 
-// A program under test: its path, its name (the start of its error lines), the names of
-// the numbers it reads, in order, and an input it answers with its answer.
-struct Reader {
-  std::string path, name;
-  std::vector<std::string> numbers;
-  int bits;  // the width of their type
-  std::string sample, answer;
-};
-
-std::vector<Reader> readers() {
-  return {
-      {chainfull, "chainfull", {"a", "b"}, 64, "3 2", "27\n"},
-      {chainmix, "chainmix", {"a", "b"}, 64, "3 2", "27\n"},
-      {chainone, "chainone", {"a", "b"}, 64, "5 1", "32\n"},
-      {divsplit, "divsplit", {"n", "k"}, 32, "60 7", "3\n6 5 2 \n"},
-      {triprod, "triprod", {"n"}, 32, "10", "1320\n"},
-  };
-}
+using namespace std::string_literals;
 
 TEST(Input, UnreadableInputIsRefused) {
   // The input, which of the numbers it fails on, and why.
@@ -61,6 +50,22 @@ TEST(Input, UnreadableInputIsRefused) {
       {"3\n+", 1, "is not an integer"},
       {"3.5 2", 1, "is not an integer"},
       {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
+      // A NUL byte is a character like any other, neither white space nor an end; CR,
+      // VT and FF are white space, so input of nothing else ends before the number.
+      {"\0"s, 0, "is not an integer"},
+      {"\0 3 2"s, 0, "is not an integer"},
+      {"\r", 0, "is missing"},
+      {"\v", 0, "is missing"},
+      {"\f", 0, "is missing"},
+      {"\r\n\v\f", 0, "is missing"},
+      {"\r-", 0, "is not an integer"},
+      {"3\0"s, 1, "is not an integer"},
+      {"3 \0 2"s, 1, "is not an integer"},
+      {"3\r\n", 1, "is missing"},
+      {"3\v", 1, "is missing"},
+      {"3\f", 1, "is missing"},
+      {"3\f\v\r\n\r", 1, "is missing"},
+      {"3\v+", 1, "is not an integer"},
   };
   for (const Reader& p : readers()) {
     for (const Case& c : cases) {
@@ -74,12 +79,33 @@ TEST(Input, UnreadableInputIsRefused) {
   }
 }
 
-// Standard input closed, or a directory: reading fails, which is not the input's fault.
-TEST(Input, AReadErrorIsItsOwnError) {
+// Every kind of white space before, between and after the numbers, CR LF line ends among
+// them, is skipped; a NUL after the last number is never read.
+TEST(Input, EveryKindOfWhiteSpaceSeparatesTheNumbers) {
+  const std::vector<std::string> spaces = {"\t", "\n",   "\r",         "\v",
+                                           "\f", "\r\n", " \t\r\n\v\f"};
   for (const Reader& p : readers()) {
-    for (const Stdin in : {Stdin::closed, Stdin::directory}) {
-      SCOPED_TRACE(in == Stdin::closed ? "standard input closed" : "a directory");
-      refuses(p.path, "3 2", p.name + ": cannot read the input\n", Launch{.in = in});
+    for (const std::string& space : spaces) {
+      std::string input = space;
+      std::istringstream words(p.sample);
+      for (std::string word; words >> word;) input += word + space;
+      answers(p.path, input, p.answer);
+    }
+    answers(p.path, p.sample + "\0"s, p.answer);
+  }
+}
+
+// Standard input closed, or a directory: reading fails, which is not the input's fault,
+// and the line says why as the system does.
+TEST(Input, AReadErrorIsItsOwnErrorWithTheReason) {
+  const std::vector<std::pair<Stdin, std::string>> cases = {
+      {Stdin::closed, "Bad file descriptor"},
+      {Stdin::directory, "Is a directory"},
+  };
+  for (const Reader& p : readers()) {
+    for (const auto& [in, reason] : cases) {
+      refuses(p.path, "3 2", p.name + ": cannot read the input: " + reason + "\n",
+              Launch{.in = in});
     }
   }
 }
@@ -137,9 +163,10 @@ TEST(Arguments, ChangeNothing) {
 
 // Every output path of every program, written to a full disk and to a file that takes
 // only the first `limit` bytes of the answer, for every limit short of the whole: each
-// write that fails is an error, and nothing passes for success. The program sees the
-// failure when SIGXFSZ is ignored; at its default disposition the signal ends it.
-TEST(Output, EveryFailedWriteIsAnError) {
+// write that fails is an error that gives the system's reason, and nothing passes for
+// success. The program sees the failure when SIGXFSZ is ignored; at its default
+// disposition the signal ends it.
+TEST(Output, EveryFailedWriteIsAnErrorWithTheReason) {
   struct Case {
     std::string program, input, answer;
   };
@@ -157,8 +184,11 @@ TEST(Output, EveryFailedWriteIsAnError) {
   const bool full = access("/dev/full", W_OK) == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " <<< '" + c.input + "'");
-    const std::string error = named(c.program) + ": cannot write the answer\n";
-    if (full) refuses(c.program, c.input, error, Launch{.sink = "/dev/full"});
+    const std::string error = named(c.program) + ": cannot write the answer: ";
+    if (full) {
+      refuses(c.program, c.input, error + "No space left on device\n",
+              Launch{.sink = "/dev/full"});
+    }
     for (std::size_t limit = 0; limit < c.answer.size(); ++limit) {
       SCOPED_TRACE("a file of at most " + std::to_string(limit) + " bytes");
       const auto bytes = static_cast<long long>(limit);
@@ -166,15 +196,30 @@ TEST(Output, EveryFailedWriteIsAnError) {
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, c.answer.substr(0, limit));
-      EXPECT_EQ(r.err, error);
+      EXPECT_EQ(r.err, error + "File too large\n");
       const Result killed = run(c.program, c.input, Launch{.limit = bytes});
-      EXPECT_TRUE(killed.signal == SIGXFSZ || (killed.status == 1 && killed.err == error))
+      EXPECT_TRUE(killed.signal == SIGXFSZ ||
+                  (killed.status == 1 && killed.err == error + "File too large\n"))
           << "status " << killed.status << ", signal " << killed.signal;
     }
     const auto whole = static_cast<long long>(c.answer.size());
     answers(c.program, c.input, c.answer, Launch{.limit = whole, .ignore = true});
   }
   if (!full) std::cout << "no /dev/full here: only file size limits tested\n";
+}
+
+// A failure the system gives no reason for (errno 0) keeps the bare message: no ": " and
+// no "Success" after it.
+TEST(ErrorLine, GivesAReasonOnlyWhenThereIsOne) {
+  std::ostringstream err;
+  std::streambuf* const kept = std::cerr.rdbuf(err.rdbuf());
+  const int status = io::print_error("prog", "cannot write the answer", 0);
+  io::print_error("prog", "cannot read the input", EISDIR);
+  std::cerr.rdbuf(kept);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(
+      err.str(),
+      "prog: cannot write the answer\nprog: cannot read the input: Is a directory\n");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // n.
 
 #include <cstdint>
-#include <iostream>
 #include <string>
 
 #include "../common/input.hpp"
+#include "../common/output.hpp"
 
 namespace {
 
@@ -38,6 +38,5 @@ std::string text(i128 v) {
 int main() {
   std::int32_t n = 0;
   if (!io::read_integer(n, "n", program)) return 1;
-  std::cout << text(product(n)) << std::endl;
-  return std::cout ? 0 : io::print_error(program, "cannot write the answer");
+  return io::write_line(program, text(product(n))) ? 0 : 1;
 }

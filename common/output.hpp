@@ -1,0 +1,27 @@
+#pragma once
+
+// Writing the answer on standard output, and the error line when that fails, as all five
+// programs do.
+
+#include <cerrno>
+#include <iostream>
+
+#include "error.hpp"
+
+namespace io {
+
+// Writes the parts and a newline on standard output and flushes it. When that fails,
+// writes program's error line with the reason the failing write left in errno (none if
+// it left none) and returns false. errno is cleared first and read at once, before the
+// error line's own writing can change it.
+template <class... T>
+bool write_line(const char* program, const T&... parts) {
+  errno = 0;
+  (std::cout << ... << parts) << '\n' << std::flush;
+  const int err = errno;
+  if (std::cout) return true;
+  print_error(program, "cannot write the answer", err);
+  return false;
+}
+
+}  // namespace io
