@@ -1,7 +1,7 @@
 # Installs the build in BUILD into a fresh PREFIX and checks what lands there: exactly
 # the tree of check_tree(), programs that answer "3 2", and manual pages that are clean
 # under MANDOC -T lint and whose every example the installed programs reproduce.
-# SCRATCH is a fresh directory for input files.
+# SCRATCH is a fresh directory for input files; TARGET the build's target.cmake.
 file(REMOVE_RECURSE "${PREFIX}" "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -25,7 +25,7 @@ function(check_example page command shown)
   endif()
   set(program "${CMAKE_MATCH_2}")
   file(WRITE "${SCRATCH}/input" "${CMAKE_MATCH_1}\n")
-  execute_process(COMMAND "${PREFIX}/bin/${program}" INPUT_FILE "${SCRATCH}/input"
+  execute_process(COMMAND ${emulator} "${PREFIX}/bin/${program}" INPUT_FILE "${SCRATCH}/input"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   string(REGEX REPLACE " +\n" "\n" printed "${out}${err}")
   if(err STREQUAL "")

@@ -7,17 +7,21 @@
 #include <string>
 #include <vector>
 
+#ifdef __SIZEOF_INT128__
 __extension__ typedef __int128 i128;
 __extension__ typedef unsigned __int128 u128;
+#endif
 
-// x^e mod 1000000007, for x >= 0 and e >= 0, by left-to-right binary powering in 128-bit
-// arithmetic: a second method, independent of binpow's right-to-left recursion.
+// x^e mod 1000000007, for x >= 0 and e >= 0, by left-to-right binary powering: a second
+// method, independent of binpow's right-to-left recursion. Both factors of every
+// product are below the modulus, under 2^30, so no product reaches 2^60.
 inline std::int64_t power(std::int64_t x, std::int64_t e) {
-  const u128 p = 1000000007;
-  u128 r = 1;
+  const std::uint64_t p = 1000000007;
+  const std::uint64_t base = static_cast<std::uint64_t>(x) % p;
+  std::uint64_t r = 1;
   for (int bit = 62; bit >= 0; --bit) {
     r = r * r % p;
-    if ((e >> bit) & 1) r = r * static_cast<u128>(x) % p;
+    if ((e >> bit) & 1) r = r * base % p;
   }
   return static_cast<std::int64_t>(r);
 }

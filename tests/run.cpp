@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "target.hpp"
+
 const std::string chainfull = CHAINFULL;
 const std::string chainone = CHAINONE;
 const std::string chainmix = CHAINMIX;
@@ -154,22 +156,30 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   }
   posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  // A program built for another machine runs under the emulator, with its own path
+  // and arguments after the emulator's.
+  std::vector<char*> argv;
+  argv.reserve(target::emulator.size() + how.args.size() + 2);
+  for (const std::string& word : target::emulator) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : how.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const pid_t pid = spawn(program, argv.data(), actions, how);
+  const pid_t pid = spawn(argv[0], argv.data(), actions, how);
   posix_spawn_file_actions_destroy(&actions);
   close(err[1]);
   std::fclose(in);
   Result r;
   int status = 0;
   rusage usage{};
-  const bool killed = collect(pid, err[0], how.seconds, r.err, status, usage);
+  const double seconds = how.seconds * target::slowdown;
+  const bool killed = collect(pid, err[0], seconds, r.err, status, usage);
   close(err[0]);
   r.stopped = killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   if (r.stopped && !how.stop) {
     ADD_FAILURE() << program << " <<< '" << shown(input) << "' still running after "
-                  << how.seconds << " s: killed";
+                  << seconds << " s: killed";
   }
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);

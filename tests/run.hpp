@@ -18,7 +18,8 @@ struct Launch {
   long long limit = -1;  // the most bytes a file may grow to (RLIMIT_FSIZE), -1 for none
   bool ignore = false;   // start the program with SIGXFSZ ignored, so that a write past
                          // the limit fails instead of ending the program
-  double seconds = 20;   // the run is killed once it has taken this long
+  double seconds = 20;   // the run is killed once it has taken this long, times the
+                         // slowdown of the emulator that runs it, if any
   bool stop = false;     // that is expected (a walk shown to be under way); otherwise
                          // it fails the calling test, naming the program and input
 };

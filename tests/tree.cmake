@@ -1,14 +1,19 @@
 # Checks shared by the install and package tests, for a tree that an install of the
-# project has laid out under a prefix.
+# project has laid out under a prefix. TARGET names the build's target.cmake, which
+# holds the emulator to run the programs under, if any.
+
+include(${TARGET})
 
 set(programs chainfull chainmix chainone divsplit triprod)
 
 # Fails unless the files (links included, directories not) under root are exactly those
 # an install puts under its prefix, each named with lead in front: the five programs in
 # bin/, their gzipped manual pages in share/man/man1, chainmix's and chainone's being
-# links to chainfull's, and the license as share/doc/chaintools/copyright.
+# links to chainfull's, the license as share/doc/chaintools/copyright and the gzipped
+# changelog beside it; and unless every gzipped file's header is free of a name and a
+# time, which would make two packages of the same sources differ.
 function(check_tree root lead)
-  set(expected ${lead}share/doc/chaintools/copyright)
+  set(expected ${lead}share/doc/chaintools/copyright ${lead}share/doc/chaintools/changelog.gz)
   foreach(program ${programs})
     list(APPEND expected ${lead}bin/${program} ${lead}share/man/man1/${program}.1.gz)
   endforeach()
@@ -28,6 +33,23 @@ function(check_tree root lead)
       message(FATAL_ERROR "${page} links to '${target}', not to chainfull.1.gz")
     endif()
   endforeach()
+  foreach(file chainfull divsplit triprod)
+    check_gzip("${root}/${lead}share/man/man1/${file}.1.gz")
+  endforeach()
+  check_gzip("${root}/${lead}share/doc/chaintools/changelog.gz")
+endfunction()
+
+# Fails unless the gzip file at path has a header (RFC 1952) with no time (bytes 4 to 7
+# zero) and no file name or comment (flag bits 3 and 4 clear), as gzip -n writes it.
+function(check_gzip path)
+  file(READ "${path}" header LIMIT 8 HEX)
+  if(NOT header MATCHES "^1f8b08(..)(........)$")
+    message(FATAL_ERROR "${path} is not a gzip file: it starts with ${header}")
+  endif()
+  math(EXPR named "0x${CMAKE_MATCH_1} & 0x18")
+  if(NOT named EQUAL 0 OR NOT CMAKE_MATCH_2 STREQUAL "00000000")
+    message(FATAL_ERROR "${path} holds a name or a time: its header is ${header}")
+  endif()
 endfunction()
 
 # Fails unless every program in bin answers "3 2" as it should; scratch is a directory
@@ -36,7 +58,7 @@ function(check_programs bin scratch)
   file(WRITE "${scratch}/input" "3 2\n")
   set(answers "27\n" "27\n" "0\n" "-1\n" "60\n")
   foreach(program answer IN ZIP_LISTS programs answers)
-    execute_process(COMMAND "${bin}/${program}" INPUT_FILE "${scratch}/input"
+    execute_process(COMMAND ${emulator} "${bin}/${program}" INPUT_FILE "${scratch}/input"
                     OUTPUT_VARIABLE out RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT out STREQUAL answer)
       message(FATAL_ERROR "${bin}/${program} printed '${out}' (status ${status}), not '${answer}'")

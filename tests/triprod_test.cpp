@@ -1,39 +1,87 @@
-// triprod through its executable: the exact product across the 32-bit range, against a
-// 128-bit product printed here in base 10^18 pieces.
+// triprod in process and through its executable: both ways of forming the product and
+// its text against a product of decimal digits, and the exact answer for every 32-bit n.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "expect.hpp"
-#include "oracle.hpp"
+#include "product.hpp"
 #include "run.hpp"
 
 namespace {
 
-// The decimal text of v (|v| < 10^36), as at most two pieces of 18 digits.
-std::string decimal(i128 v) {
-  const bool negative = v < 0;
-  if (negative) v = -v;
-  const i128 piece = 1000000000000000000;
-  const auto high = static_cast<unsigned long long>(v / piece);
-  const auto low = static_cast<unsigned long long>(v % piece);
-  char buf[64];
-  if (high != 0) {
-    std::snprintf(buf, sizeof buf, "%llu%018llu", high, low);
-  } else {
-    std::snprintf(buf, sizeof buf, "%llu", low);
+// The decimal text of n * (n + 1) * (n + 2) for |n| < 2^32, multiplied digit by digit in
+// base 10 (the least significant digit first): no binary arithmetic wider than a digit
+// times a factor plus a carry, each below 10 * 2^32 + 2^32.
+std::string decimal_product(std::int64_t n) {
+  std::vector<std::uint64_t> digits = {1};
+  bool negative = false;
+  for (const std::int64_t f : {n, n + 1, n + 2}) {
+    negative = negative != (f < 0);
+    const auto m = static_cast<std::uint64_t>(f < 0 ? -f : f);
+    std::uint64_t carry = 0;
+    for (std::uint64_t& d : digits) {
+      const std::uint64_t v = d * m + carry;
+      d = v % 10;
+      carry = v / 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
   }
-  std::string s = negative ? "-" : "";
-  return s += buf;
+  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
+  std::string s = negative && digits.back() != 0 ? "-" : "";
+  for (auto d = digits.rbegin(); d != digits.rend(); ++d)
+    s += static_cast<char>('0' + *d);
+  return s;
 }
 
 std::string product(std::int64_t n) {
-  return decimal(static_cast<i128>(n) * (n + 1) * (n + 2)) + "\n";
+  return decimal_product(n) + "\n";
+}
+
+// The edges of the 32-bit range and of the 32-bit product, each with its neighbours.
+std::vector<std::int64_t> edges() {
+  std::vector<std::int64_t> ns;
+  for (std::int64_t d = 0; d < 40; ++d) {
+    for (const std::int64_t n :
+         {INT32_MIN + d, INT32_MAX - d, 1289 - 20 + d, -1291 - 20 + d, -20 + d}) {
+      ns.push_back(n);
+    }
+  }
+  return ns;
+}
+
+TEST(TriprodArithmetic, BothWaysMatchADecimalProductAtTheEdgesAndAtRandom) {
+  std::vector<std::int64_t> ns = edges();
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+  for (int k = 0; k < 200000; ++k) ns.push_back(any(rng));
+  for (const std::int64_t n : ns) {
+    const auto m = static_cast<std::int32_t>(n);
+    const std::string want = decimal_product(n);
+    ASSERT_EQ(tri::text(tri::portable(m)), want) << "n = " << n;
+#ifdef __SIZEOF_INT128__
+    ASSERT_EQ(tri::text(tri::product(m)), want) << "n = " << n;
+#endif
+    ASSERT_EQ(tri::answer(m), want) << "n = " << n;
+  }
+}
+
+// Products whose 64-bit halves sit at a carry or at a piece boundary of the text.
+TEST(TriprodArithmetic, PortableTextAtItsBoundaries) {
+  const std::vector<std::pair<tri::wide, std::string>> cases = {
+      {{false, 0, 0}, "0"},
+      {{false, 0, 999999999}, "999999999"},
+      {{false, 0, 1000000000}, "1000000000"},
+      {{true, 0, 1000000000000000000}, "-1000000000000000000"},
+      {{false, 0, UINT64_MAX}, "18446744073709551615"},
+      {{false, 1, 0}, "18446744073709551616"},
+      {{true, 0xffffffff, UINT64_MAX}, "-79228162514264337593543950335"},
+  };
+  for (const auto& [w, want] : cases) EXPECT_EQ(tri::text(w), want);
 }
 
 TEST(Triprod, Table) {
@@ -57,14 +105,8 @@ TEST(Triprod, Table) {
   for (const auto& [input, output] : cases) answers(triprod, input, output);
 }
 
-TEST(Triprod, MatchesAWiderProductAtTheEndsAndAtRandom) {
-  std::vector<std::int64_t> ns;
-  for (std::int64_t d = 0; d < 40; ++d) {
-    for (const std::int64_t n :
-         {INT32_MIN + d, INT32_MAX - d, 1289 - 20 + d, -1291 - 20 + d}) {
-      ns.push_back(n);
-    }
-  }
+TEST(Triprod, MatchesADecimalProductAtTheEndsAndAtRandom) {
+  std::vector<std::int64_t> ns = edges();
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
   for (int k = 0; k < 200; ++k) ns.push_back(any(rng));
