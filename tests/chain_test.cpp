@@ -86,14 +86,15 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
   }
 }
 
-// The sum over from <= i < to of term(popcount(i)), one addition at a time in 128 bits
+// The sum over from <= i < to of term(popcount(i)), one addition at a time in 64 bits
 // and reduced once at the end: an oracle for the sweeps, independent of their counting
 // and of their running reduction.
 template <class Term>
 std::int64_t slow_sweep(std::int64_t from, std::int64_t to, Term term) {
-  u128 s = 0;
+  std::uint64_t s = 0;  // a stretch holds at most 40 terms, each below 2^30
   for (std::int64_t i = from; i < to; ++i)
-    s += static_cast<u128>(term(__builtin_popcountll(static_cast<std::uint64_t>(i))));
+    s += static_cast<std::uint64_t>(
+        term(__builtin_popcountll(static_cast<std::uint64_t>(i))));
   return static_cast<std::int64_t>(s % mod);
 }
 
@@ -169,6 +170,7 @@ TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
   }
 }
 
+#if defined(__x86_64__)
 // Whether /proc/cpuinfo lists AVX2 among the processor's flags: what the kernel found,
 // apart from the compiler's own check that the programs use.
 bool cpuinfo_lists_avx2() {
@@ -179,6 +181,7 @@ bool cpuinfo_lists_avx2() {
   }
   return false;
 }
+#endif
 
 // Every sweep this machine can run: the baseline ones, the AVX2 ones where the processor
 // has AVX2, and the ones the programs choose.
@@ -263,16 +266,16 @@ std::int64_t large_last_level(std::int64_t a) {
 // What walk<large_term, low>(a, b, large_last_level) must give, by the recursion as
 // defined: the sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
 // large_term(c, b - 1) for c < a, and for the one value with c = a the walk of a at
-// level b - 1, or large_last_level(a) when that is level low. Summed in 128 bits and
-// reduced once.
-u128 walk_oracle(std::int64_t a, std::int64_t b, std::int64_t low) {
-  if (b == low) return static_cast<u128>(large_last_level(a));
-  u128 s = 0;
+// level b - 1, or large_last_level(a) when that is level low. Summed in 64 bits (2^a
+// terms below 2^30 each, for a <= 8) and reduced once.
+std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t low) {
+  if (b == low) return static_cast<std::uint64_t>(large_last_level(a));
+  std::uint64_t s = 0;
   for (std::int64_t i = 0; i < std::int64_t{1} << a; ++i) {
     const auto c =
         static_cast<std::int64_t>(__builtin_popcountll(static_cast<std::uint64_t>(i)));
     s += c == 0  ? 1
-         : c < a ? static_cast<u128>(large_term(c, b - 1))
+         : c < a ? static_cast<std::uint64_t>(large_term(c, b - 1))
                  : walk_oracle(c, b - 1, low) % mod;
   }
   return s % mod;
