@@ -76,8 +76,15 @@ template <class V>
   asm volatile("" : : "r"(&v) : "memory");
 }
 
-// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 and i a
-// multiple of block_values below 2^62; each c[k] in 0 .. a. Each value is split into
+// The number of 16-bit chunks that hold the bits 0 .. a - 1 of a value, at least one: 1
+// for a <= 16, up to 4 for a <= 62.
+constexpr int chunks_of(std::int64_t a) {
+  return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
+}
+
+// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 with
+// chunks_of(a) = chunks, and i a multiple of block_values below 2^62; each c[k] in
+// 0 .. a. Each value is split into
 // 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r of the block's
 // values are held side by side, one per 16-bit lane, in block_values / per vectors (the
 // low bits of i + k are those of i plus k, with no carry, since i is a multiple of
@@ -90,7 +97,7 @@ template <class V>
 // shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by step;
 // each bit is still masked and added alone.) A counter sums
 // at most 8 bits of each of 4 chunks, so no byte overflows; no shift is over-wide.
-template <int bytes>
+template <int bytes, int chunks>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
                                                std::uint16_t (&c)[block_values]) {
   // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count: 16
@@ -102,7 +109,8 @@ template <int bytes>
   Words lanes{};
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<std::uint16_t>(k);
   Bytes n[vectors]{};
-  for (std::int64_t low = 0; low < a; low += 16) {
+#pragma GCC unroll 4
+  for (int low = 0; low < 16 * chunks; low += 16) {
     const auto chunk = static_cast<std::uint16_t>(static_cast<std::uint64_t>(i) >> low);
     Words v[vectors];
     for (int r = 0; r < vectors; ++r) {
@@ -117,7 +125,7 @@ template <int bytes>
         v[r] >>= 1;
       }
     };
-    if (a - low >= 8) {
+    if (low < 16 * (chunks - 1) || a - low >= 8) {
       for (int j = 0; j < 8; ++j) step();
     } else {
       for (std::int64_t j = low; j < a; ++j) step();
@@ -145,13 +153,13 @@ template <class Term, class Count>
 // for s and every term in 0 .. mod - 1, and so the result. The barrier after the
 // counting keeps the counts even when term does not read them, as at chainfull's last
 // level: otherwise the compiler would drop the counting.
-template <int bytes, class Term, class Sum>
+template <int bytes, int chunks, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sum_block(std::int64_t s, std::int64_t level,
                                                      std::int64_t a, std::int64_t i,
                                                      int from, int to, Term term,
                                                      Sum sum) {
   std::uint16_t c[block_values];
-  count_block<bytes>(i, a, c);
+  count_block<bytes, chunks>(i, a, c);
   asm volatile("" : : "r"(c) : "memory");
   for (int k = from; k < to; ++k) s = sum(s, visit(level, i + k, c[k], term));
   return s;
@@ -159,25 +167,44 @@ template <int bytes, class Term, class Sum>
 
 // The sum of term(c) over from <= i < to at the walk's level `level`, c the number of
 // set bits of i, in increasing i, reduced after every addition by sum(s, t), for
-// 0 <= a <= 62 and 0 <= from <= to <= 2^a; term gives values in 0 .. mod - 1, and so
-// does the result. The values are counted in the blocks that start at the multiples of
-// block_values, the first and the last of them perhaps in part.
-template <int bytes, class Term, class Sum>
-[[gnu::always_inline]] inline std::int64_t sweep(std::int64_t level, std::int64_t a,
-                                                 std::int64_t from, std::int64_t to,
-                                                 Term term, Sum sum) {
+// 0 <= a <= 62 with chunks_of(a) = chunks and 0 <= from <= to <= 2^a; term gives values
+// in 0 .. mod - 1, and so does the result. The values are counted in the blocks that
+// start at the multiples of block_values, the first and the last of them perhaps in
+// part.
+template <int bytes, int chunks, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sweep_chunks(std::int64_t level,
+                                                        std::int64_t a, std::int64_t from,
+                                                        std::int64_t to, Term term,
+                                                        Sum sum) {
   std::int64_t s = 0;
   std::int64_t i = from - from % block_values;
   if (i != from) {
     const std::int64_t end = to - i < block_values ? to - i : block_values;
-    s = sum_block<bytes>(s, level, a, i, static_cast<int>(from - i),
-                         static_cast<int>(end), term, sum);
+    s = sum_block<bytes, chunks>(s, level, a, i, static_cast<int>(from - i),
+                                 static_cast<int>(end), term, sum);
     i += block_values;
   }
   for (; to - i >= block_values; i += block_values)
-    s = sum_block<bytes>(s, level, a, i, 0, block_values, term, sum);
+    s = sum_block<bytes, chunks>(s, level, a, i, 0, block_values, term, sum);
   if (i >= to) return s;
-  return sum_block<bytes>(s, level, a, i, 0, static_cast<int>(to - i), term, sum);
+  return sum_block<bytes, chunks>(s, level, a, i, 0, static_cast<int>(to - i), term, sum);
+}
+
+// sweep_chunks() for any 0 <= a <= 62, in code of its own for each number of chunks.
+template <int bytes, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sweep(std::int64_t level, std::int64_t a,
+                                                 std::int64_t from, std::int64_t to,
+                                                 Term term, Sum sum) {
+  switch (chunks_of(a)) {
+    case 1:
+      return sweep_chunks<bytes, 1>(level, a, from, to, term, sum);
+    case 2:
+      return sweep_chunks<bytes, 2>(level, a, from, to, term, sum);
+    case 3:
+      return sweep_chunks<bytes, 3>(level, a, from, to, term, sum);
+    default:
+      return sweep_chunks<bytes, 4>(level, a, from, to, term, sum);
+  }
 }
 
 // v, unknown to the compiler from here on: the bits of a value that the code names, as

@@ -109,17 +109,34 @@ TEST(Walk, SizeAtTheEdgesOfItsType) {
 using BlockCounter = void (*)(std::int64_t, std::int64_t,
                               std::uint16_t (&)[block_values]);
 
-// count_block() in vectors of `bytes` bytes, compiled for the baseline instruction set.
+// count_block() in vectors of `bytes` bytes for the number of chunks that a needs, as the
+// sweeps choose it.
+template <int bytes>
+[[gnu::always_inline]] inline void count_chunks(std::int64_t i, std::int64_t a,
+                                                std::uint16_t (&c)[block_values]) {
+  switch (chunks_of(a)) {
+    case 1:
+      return count_block<bytes, 1>(i, a, c);
+    case 2:
+      return count_block<bytes, 2>(i, a, c);
+    case 3:
+      return count_block<bytes, 3>(i, a, c);
+    default:
+      return count_block<bytes, 4>(i, a, c);
+  }
+}
+
+// count_chunks() compiled for the baseline instruction set.
 template <int bytes>
 void count_baseline(std::int64_t i, std::int64_t a, std::uint16_t (&c)[block_values]) {
-  count_block<bytes>(i, a, c);
+  count_chunks<bytes>(i, a, c);
 }
 
 #if defined(__x86_64__)
-// count_block() as the AVX2 sweeps compile it: in 32-byte vectors, for AVX2.
+// count_chunks() as the AVX2 sweeps compile it: in 32-byte vectors, for AVX2.
 [[gnu::target("avx2")]] void count_avx2(std::int64_t i, std::int64_t a,
                                         std::uint16_t (&c)[block_values]) {
-  count_block<32>(i, a, c);
+  count_chunks<32>(i, a, c);
 }
 #endif
 
