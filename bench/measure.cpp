@@ -1,6 +1,7 @@
-// measure RUNS INPUT PROGRAM...: runs every PROGRAM RUNS times with INPUT on standard
-// input, taking turns so that a noisy machine slows them alike, and prints one line per
-// program: "median_seconds peak_rss_kib first_output_line". Exits 1 if any run fails.
+// measure RUNS INPUT PROGRAM... [+ INPUT PROGRAM...]...: runs every PROGRAM RUNS times
+// with the INPUT before it on standard input, taking turns so that a noisy machine slows
+// them alike, and prints one line per program, in the order given: "median_seconds
+// peak_rss_kib first_output_line". Exits 1 if any run fails.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,25 +66,46 @@ Run once(const char* program, const std::string& input) {
 
 }  // namespace
 
+// One program to run and the input to give it.
+struct Job {
+  const char* program;
+  std::string input;
+};
+
+// The jobs of the arguments after RUNS: an input, its programs, and after each "+" the
+// next input and its programs. Empty if a group lacks an input or a program.
+std::vector<Job> jobs(int argc, char** argv) {
+  std::vector<Job> out;
+  for (int k = 2; k < argc;) {
+    const std::string input = std::string(argv[k++]) + "\n";
+    const std::size_t before = out.size();
+    for (; k < argc && std::string(argv[k]) != "+"; ++k) out.push_back({argv[k], input});
+    if (out.size() == before) return {};
+    ++k;  // past the "+"
+  }
+  return out;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: measure RUNS INPUT PROGRAM...\n");
+  const std::vector<Job> all = argc < 4 ? std::vector<Job>{} : jobs(argc, argv);
+  if (all.empty()) {
+    std::fprintf(stderr,
+                 "usage: measure RUNS INPUT PROGRAM... [+ INPUT PROGRAM...]...\n");
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[1]));
-  const std::string input = std::string(argv[2]) + "\n";
-  const auto programs = static_cast<std::size_t>(argc - 3);
-  std::vector<std::vector<Run>> all(programs);
+  std::vector<std::vector<Run>> times(all.size());
   for (int k = 0; k < runs; ++k) {
-    for (std::size_t p = 0; p < programs; ++p) {
-      all[p].push_back(once(argv[3 + p], input));
-      if (!all[p].back().ok) {
-        std::fprintf(stderr, "measure: %s failed on '%s'\n", argv[3 + p], argv[2]);
+    for (std::size_t p = 0; p < all.size(); ++p) {
+      times[p].push_back(once(all[p].program, all[p].input));
+      if (!times[p].back().ok) {
+        std::fprintf(stderr, "measure: %s failed on '%s'\n", all[p].program,
+                     all[p].input.substr(0, all[p].input.size() - 1).c_str());
         return 1;
       }
     }
   }
-  for (auto& v : all) {
+  for (auto& v : times) {
     std::sort(v.begin(), v.end(),
               [](const Run& x, const Run& y) { return x.seconds < y.seconds; });
     long rss = 0;

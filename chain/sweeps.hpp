@@ -10,8 +10,8 @@
 namespace chain {
 
 // The sum over from <= i < to of one term per value, in increasing i and reduced after
-// every addition, with the set bits of every value counted in lanes of `lane` bits (16,
-// 32 or 64, and at least lane_bits(a)), for 0 <= a <= 62 and 0 <= from <= to <= 2^a;
+// every addition, with the set bits of every value counted in its 8-bit pieces (lane
+// must be lane_bits(a), which is 8), for 0 <= a <= 62 and 0 <= from <= to <= 2^a;
 // result in 0 .. mod - 1.
 using Sweep = std::int64_t (*)(int lane, std::int64_t a, std::int64_t from,
                                std::int64_t to);

@@ -45,34 +45,98 @@ constexpr std::int64_t count_bits(std::int64_t i, std::int64_t a) {
 // How many consecutive values are counted side by side.
 inline constexpr int block_values = 16;
 
-// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 and a no
-// more than the width of the unsigned type T; each c[k] in 0 .. a. The block's values are
-// held side by side in T lanes, i + k modulo T's range, and each is shifted right by one
-// bit a times, its lowest bit masked and added each time: so bits 0 .. a - 1 are tested
-// one at a time, and no shift is over-wide. (clang, unrolling four tests, shifts copies
-// of a lane by 1, 2 and 3 bits and the lane itself by 4; each bit is still masked and
-// added alone.) A lane whose value is 2^a or more, as in a block that runs past the end
-// of a level, has only its bits 0 .. a - 1 counted.
+// The width of the lanes that the walk counts a value's bits in, for 0 <= a <= 62: every
+// value is split into pieces of 8 bits, each counted in a byte lane of its own, whatever
+// a is, so that a vector holds as many pieces for a wide walk as for a narrow one.
+constexpr int lane_bits(std::int64_t) {
+  return 8;
+}
+
+// A vector of `bytes` bytes of T lanes, which the compiler adds, shifts and masks lane by
+// lane.
 template <class T, int bytes>
+struct Vector {
+  using type [[gnu::vector_size(bytes)]] = T;
+};
+
+// v, its lanes unknown to the compiler from here on, though it was built from one value:
+// a chunk above the lowest is the same in all the lanes of a block, and the compiler
+// must not count it once for them all. Volatile, so that two equal vectors are not
+// merged into one either. A 16-byte vector stays in its register; a wider one goes
+// through memory, since neither compiler takes it as a register operand outside a unit
+// built for AVX.
+template <class V>
+[[gnu::always_inline]] inline void unknown_lanes(V& v) {
+#if defined(__x86_64__)
+  if constexpr (sizeof v == 16) {
+    asm volatile("" : "+x"(v));
+    return;
+  }
+#endif
+  asm volatile("" : : "r"(&v) : "memory");
+}
+
+// The number of 16-bit chunks that hold the bits 0 .. a - 1 of a value, at least one: 1
+// for a <= 16, up to 4 for a <= 62.
+constexpr int chunks_of(std::int64_t a) {
+  return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
+}
+
+// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 with
+// chunks_of(a) = chunks, and i a multiple of block_values below 2^62; each c[k] in
+// 0 .. a. Each value is split into
+// 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r of the block's
+// values are held side by side, one per 16-bit lane, in block_values / per vectors (the
+// low bits of i + k are those of i plus k, with no carry, since i is a multiple of
+// block_values). Each byte of a chunk is a piece with a byte counter of its own: a chunk
+// is shifted right by one bit at a time, at most 8 times and never past bit a - 1 of
+// the value, and bit 0 of each of its two bytes is masked and added to that byte's
+// counter each time (the shift moves a bit of the high byte into bit 7 of the low one,
+// which no mask reads). So every bit 0 .. a - 1 of every value is tested alone, once,
+// and the counters of the pieces of value k are then added into c[k]. (Both compilers
+// shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by step;
+// each bit is still masked and added alone.) A counter sums
+// at most 8 bits of each of 4 chunks, so no byte overflows; no shift is over-wide.
+template <int bytes, int chunks>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
-                                               T (&c)[block_values]) {
-  // A vector of `bytes` bytes of T lanes, added, shifted and masked lane by lane: 16
+                                               std::uint16_t (&c)[block_values]) {
+  // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count: 16
   // bytes, the width of SSE2, in the baseline sweeps, and 32 in the AVX2 ones.
-  using Lanes [[gnu::vector_size(bytes)]] = T;
-  constexpr int per = bytes / sizeof(T);  // lanes in one vector
-  Lanes lanes{};
-  for (int k = 0; k < per; ++k) lanes[k] = static_cast<T>(k);
-  Lanes v[block_values / per]{};
-  Lanes n[block_values / per]{};
-  for (int r = 0; r < block_values / per; ++r) {
-    // cppcheck-suppress constStatement ; it takes the vector assignment for a bare access
-    v[r] = static_cast<T>(i + std::int64_t{r} * per) + lanes;
-  }
+  using Words = typename Vector<std::uint16_t, bytes>::type;
+  using Bytes = typename Vector<std::uint8_t, bytes>::type;
+  constexpr int per = bytes / 2;  // values in one vector
+  constexpr int vectors = block_values / per;
+  Words lanes{};
+  for (int k = 0; k < per; ++k) lanes[k] = static_cast<std::uint16_t>(k);
+  Bytes n[vectors]{};
 #pragma GCC unroll 4
-  for (std::int64_t j = 0; j < a; ++j) {
-    for (int r = 0; r < block_values / per; ++r) n[r] += v[r] & 1, v[r] >>= 1;
+  for (int low = 0; low < 16 * chunks; low += 16) {
+    const auto chunk = static_cast<std::uint16_t>(static_cast<std::uint64_t>(i) >> low);
+    Words v[vectors];
+    for (int r = 0; r < vectors; ++r) {
+      // cppcheck-suppress constStatement ; a vector assignment, not a bare access
+      v[r] = low == 0 ? static_cast<std::uint16_t>(chunk + r * per) + lanes
+                      : chunk + Words{};
+      unknown_lanes(v[r]);
+    }
+    const auto step = [&] {
+      for (int r = 0; r < vectors; ++r) {
+        n[r] += reinterpret_cast<Bytes>(v[r] & 0x0101);
+        v[r] >>= 1;
+      }
+    };
+    if (low < 16 * (chunks - 1) || a - low >= 8) {
+      for (int j = 0; j < 8; ++j) step();
+    } else {
+      for (std::int64_t j = low; j < a; ++j) step();
+    }
   }
-  std::memcpy(c, n, sizeof c);
+  Words counts[vectors];
+  for (int r = 0; r < vectors; ++r) {
+    const auto w = reinterpret_cast<Words>(n[r]);
+    counts[r] = (w & 0xff) + (w >> 8);
+  }
+  std::memcpy(c, counts, sizeof c);
 }
 
 // term(c) for the value i of the walk's level `level`, c being the count of its set bits
@@ -84,44 +148,108 @@ template <class Term, class Count>
   return term(c);
 }
 
-// The sum of term(c) over from <= i < to at the walk's level `level`, c the number of
-// set bits of i, in increasing i, reduced after every addition by sum(s, t), for
-// 0 <= a <= 62, 0 <= from <= to <= 2^a and T as for count_block(); term gives values in
-// 0 .. mod - 1, and so does the result. The counts are computed block by block, the last
-// block too, and the barrier after each block keeps them even when term does not read
-// them, as at chainfull's last level: otherwise the compiler would drop the counting.
-template <class T, int bytes, class Term, class Sum>
-[[gnu::always_inline]] inline std::int64_t sweep_lanes(std::int64_t level, std::int64_t a,
-                                                       std::int64_t from, std::int64_t to,
-                                                       Term term, Sum sum) {
-  std::int64_t s = 0;
-  T c[block_values];
-  std::int64_t i = from;
-  for (; to - i >= block_values; i += block_values) {
-    count_block<T, bytes>(i, a, c);
-    asm volatile("" : : "r"(c) : "memory");
-    for (int k = 0; k < block_values; ++k) s = sum(s, visit(level, i + k, c[k], term));
-  }
-  if (i == to) return s;
-  count_block<T, bytes>(i, a, c);
+// The sum of term(c[k]) over those k of the block at i, counted by count_block(), with
+// from <= k < to, added to s in increasing k and reduced after every addition by sum;
+// for s and every term in 0 .. mod - 1, and so the result. The barrier after the
+// counting keeps the counts even when term does not read them, as at chainfull's last
+// level: otherwise the compiler would drop the counting.
+template <int bytes, int chunks, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sum_block(std::int64_t s, std::int64_t level,
+                                                     std::int64_t a, std::int64_t i,
+                                                     int from, int to, Term term,
+                                                     Sum sum) {
+  std::uint16_t c[block_values];
+  count_block<bytes, chunks>(i, a, c);
   asm volatile("" : : "r"(c) : "memory");
-  for (int k = 0; k < to - i; ++k) s = sum(s, visit(level, i + k, c[k], term));
+  for (int k = from; k < to; ++k) s = sum(s, visit(level, i + k, c[k], term));
   return s;
 }
 
-// The narrowest lane width that holds every value below 2^a, for 0 <= a <= 62.
-constexpr int lane_bits(std::int64_t a) {
-  return a <= 16 ? 16 : a <= 32 ? 32 : 64;
+// The sum of term(c) over from <= i < to at the walk's level `level`, c the number of
+// set bits of i, in increasing i, reduced after every addition by sum(s, t), for
+// 0 <= a <= 62 with chunks_of(a) = chunks and 0 <= from <= to <= 2^a; term gives values
+// in 0 .. mod - 1, and so does the result. The values are counted in the blocks that
+// start at the multiples of block_values, the first and the last of them perhaps in
+// part.
+template <int bytes, int chunks, class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t sweep_chunks(std::int64_t level,
+                                                        std::int64_t a, std::int64_t from,
+                                                        std::int64_t to, Term term,
+                                                        Sum sum) {
+  std::int64_t s = 0;
+  std::int64_t i = from - from % block_values;
+  if (i != from) {
+    const std::int64_t end = to - i < block_values ? to - i : block_values;
+    s = sum_block<bytes, chunks>(s, level, a, i, static_cast<int>(from - i),
+                                 static_cast<int>(end), term, sum);
+    i += block_values;
+  }
+  for (; to - i >= block_values; i += block_values)
+    s = sum_block<bytes, chunks>(s, level, a, i, 0, block_values, term, sum);
+  if (i >= to) return s;
+  return sum_block<bytes, chunks>(s, level, a, i, 0, static_cast<int>(to - i), term, sum);
 }
 
-// sweep_lanes() in lanes of `lane` bits (16, 32 or 64, at least lane_bits(a)).
+// sweep_chunks() for any 0 <= a <= 62, in code of its own for each number of chunks.
 template <int bytes, class Term, class Sum>
-[[gnu::always_inline]] inline std::int64_t sweep(int lane, std::int64_t level,
-                                                 std::int64_t a, std::int64_t from,
-                                                 std::int64_t to, Term term, Sum sum) {
-  if (lane == 16) return sweep_lanes<std::uint16_t, bytes>(level, a, from, to, term, sum);
-  if (lane == 32) return sweep_lanes<std::uint32_t, bytes>(level, a, from, to, term, sum);
-  return sweep_lanes<std::uint64_t, bytes>(level, a, from, to, term, sum);
+[[gnu::always_inline]] inline std::int64_t sweep(std::int64_t level, std::int64_t a,
+                                                 std::int64_t from, std::int64_t to,
+                                                 Term term, Sum sum) {
+  switch (chunks_of(a)) {
+    case 1:
+      return sweep_chunks<bytes, 1>(level, a, from, to, term, sum);
+    case 2:
+      return sweep_chunks<bytes, 2>(level, a, from, to, term, sum);
+    case 3:
+      return sweep_chunks<bytes, 3>(level, a, from, to, term, sum);
+    default:
+      return sweep_chunks<bytes, 4>(level, a, from, to, term, sum);
+  }
+}
+
+// v, unknown to the compiler from here on: the bits of a value that the code names, as
+// at a level small enough to be counted value by value, are then tested in the machine
+// code at every visit rather than folded into a count found once when compiling.
+// Volatile, so that it is not hoisted out of the walk's loop either.
+inline std::int64_t unknown(std::int64_t v) {
+  asm volatile("" : "+r"(v));
+  return v;
+}
+
+// Level b at a = A without its last value, value by value: the sum of term(c) over
+// 0 <= i < 2^A - 1, c the number of set bits of i counted by count_bits(), in increasing
+// i and reduced after every addition, for 1 <= A <= 4; term gives values in
+// 0 .. mod - 1, and so does the result.
+template <int A, class Term>
+[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b,
+                                                                Term term) {
+  const std::int64_t first = unknown(0);
+  std::int64_t s = visit(b, first, count_bits(first, A), term);
+  for (std::int64_t k = 1; k < values_below(A) - 1; ++k) {
+    const std::int64_t i = unknown(k);
+    s = add_mod(s, visit(b, i, count_bits(i, A), term));
+  }
+  return s;
+}
+
+// g(c, b - 1) for the count c of a value of level b, g(0, b - 1) = 1 with no call. The
+// call is laid out off the straight path: beside the walk below a value a jump costs
+// nothing, while at a = 1, where the only value but the last is 0, every step of a long
+// chain runs the path of c = 0.
+template <std::int64_t (*g)(std::int64_t, std::int64_t)>
+constexpr auto term_below(std::int64_t b) {
+  return [b](auto c) -> std::int64_t {
+    if (c == 0) [[likely]]
+      return 1;
+    return g(static_cast<std::int64_t>(c), b - 1);
+  };
+}
+
+// level_but_last() for 5 <= a <= 62, in blocks, out of line: a level of 31 values or
+// more pays for the call, and the walk's loop keeps its registers for the small levels.
+template <std::int64_t (*g)(std::int64_t, std::int64_t)>
+[[gnu::noinline]] std::int64_t sweep_level_but_last(std::int64_t a, std::int64_t b) {
+  return sweep<16>(b, a, 0, values_below(a) - 1, term_below<g>(b), add_mod);
 }
 
 // Level b of the walk at a without its last value: the sum of g(c, b - 1) over
@@ -129,25 +257,38 @@ template <int bytes, class Term, class Sum>
 // every addition, for 1 <= a <= 62 and b >= 1; result in 0 .. mod - 1. Every such i has
 // c < a, so g recurses on a smaller a; g(0, b - 1) = 1 is answered here, with no call.
 // A level with fewer values than a block, as at every level of a long chain of small a,
-// is counted value by value, with no vector to fill.
+// is counted value by value, in code of its own for each such a; a = 1, the level of
+// nearly every step of a long chain, comes first.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 [[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t a,
                                                           std::int64_t b) {
-  const std::int64_t last = values_below(a) - 1;
-  const auto term = [b](auto c) {
-    return c == 0 ? 1 : g(static_cast<std::int64_t>(c), b - 1);
-  };
-  if (last >= block_values) return sweep<16>(lane_bits(a), b, a, 0, last, term, add_mod);
-  std::int64_t s = 0;
-  for (std::int64_t i = 0; i < last; ++i)
-    s = add_mod(s, visit(b, i, count_bits(i, a), term));
-  return s;
+  if (a == 1) [[likely]]
+    return small_level_but_last<1>(b, term_below<g>(b));
+  if (a > 4) return sweep_level_but_last<g>(a, b);
+  if (a == 2) return small_level_but_last<2>(b, term_below<g>(b));
+  if (a == 3) return small_level_but_last<3>(b, term_below<g>(b));
+  return small_level_but_last<4>(b, term_below<g>(b));
+}
+
+// count_last() for a = A, 1 <= A <= 4.
+template <int A>
+[[gnu::always_inline]] inline std::int64_t count_small_last(std::int64_t b) {
+  const std::int64_t last = unknown(values_below(A) - 1);
+  const std::int64_t c = count_bits(last, A);
+  trace(b, last, c);
+  return c;
 }
 
 // The number of set bits of the last value of level b, 2^a - 1, for 0 <= a <= 62,
 // tested one at a time like those of any other value; result in 0 .. a. The walk below
-// that value goes on with this count.
+// that value goes on with this count. Small a have code of their own, as in
+// level_but_last().
 inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
+  if (a == 1) [[likely]]
+    return count_small_last<1>(b);
+  if (a == 2) return count_small_last<2>(b);
+  if (a == 3) return count_small_last<3>(b);
+  if (a == 4) return count_small_last<4>(b);
   const std::int64_t last = values_below(a) - 1;
   const std::int64_t c = count_bits(last, a);
   trace(b, last, c);
@@ -165,7 +306,7 @@ std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
   for (; b > low; --b) {
     if (a == 0) return add_mod(s, 1);
-    s = add_mod(s, level_but_last<g>(a, b));
+    s = add_mod_rarely(s, level_but_last<g>(a, b));
     a = count_last(a, b);
   }
   return add_mod(s, a == 0 ? 1 : whole(a));

@@ -98,10 +98,7 @@ std::int64_t slow_sweep(std::int64_t from, std::int64_t to, Term term) {
   return static_cast<std::int64_t>(s % mod);
 }
 
-TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
-  const std::vector<std::pair<std::int64_t, int>> widths = {
-      {0, 16}, {1, 16}, {16, 16}, {17, 32}, {31, 32}, {32, 32}, {33, 64}, {62, 64}};
-  for (const auto& [a, lane] : widths) EXPECT_EQ(lane_bits(a), lane) << "a = " << a;
+TEST(Walk, SizeAtTheEdgesOfItsType) {
   EXPECT_EQ(values_below(0), 1);
   EXPECT_EQ(values_below(31), 2147483648);
   EXPECT_EQ(values_below(32), 4294967296);
@@ -109,64 +106,84 @@ TEST(Walk, LaneWidthAndSizeAtTheirEdges) {
   EXPECT_EQ(values_below(62), 4611686018427387904);
 }
 
-// count_block() as a sweep of vectors of `bytes` bytes compiles it for the baseline
-// instruction set.
-template <class T, int bytes>
-void count_baseline(std::int64_t i, std::int64_t a, T (&c)[block_values]) {
-  count_block<T, bytes>(i, a, c);
-}
+// A counter of a block: count_block() compiled for one instruction set and vector width.
+using BlockCounter = void (*)(std::int64_t, std::int64_t,
+                              std::uint16_t (&)[block_values]);
 
-#if defined(__x86_64__)
-// count_block() as the AVX2 sweeps compile it: in 32-byte vectors, for AVX2.
-template <class T>
-[[gnu::target("avx2")]] void count_avx2(std::int64_t i, std::int64_t a,
-                                        T (&c)[block_values]) {
-  count_block<T, 32>(i, a, c);
-}
-#endif
-
-// Counts of a block by counter, in lanes of T, and the count of one value alone, checked
-// against the compiler's popcount builtin at both ends of the range and at random.
-template <class T>
-void expect_counts_match_popcount(std::int64_t a,
-                                  void (*counter)(std::int64_t, std::int64_t,
-                                                  T (&)[block_values]),
-                                  const std::string& form) {
-  const std::int64_t n = values_below(a);
-  std::uniform_int_distribution<std::int64_t> value(0, n - 1);
-  for (int k = 0; k < 100; ++k) {
-    const std::int64_t i = k == 0   ? 0
-                           : k == 1 ? std::max<std::int64_t>(0, n - block_values)
-                                    : value(rng);
-    T c[block_values];
-    counter(i, a, c);
-    for (int lane = 0; lane < block_values && i + lane < n; ++lane) {
-      const auto v = static_cast<std::uint64_t>(i + lane);
-      ASSERT_EQ(c[lane], __builtin_popcountll(v))
-          << i + lane << " below 2^" << a << " in " << 8 * sizeof(T) << "-bit lanes, "
-          << form;
-      ASSERT_EQ(count_bits(i + lane, a), __builtin_popcountll(v))
-          << i + lane << " below 2^" << a;
-    }
+// count_block() in vectors of `bytes` bytes for the number of chunks that a needs, as the
+// sweeps choose it.
+template <int bytes>
+[[gnu::always_inline]] inline void count_chunks(std::int64_t i, std::int64_t a,
+                                                std::uint16_t (&c)[block_values]) {
+  switch (chunks_of(a)) {
+    case 1:
+      return count_block<bytes, 1>(i, a, c);
+    case 2:
+      return count_block<bytes, 2>(i, a, c);
+    case 3:
+      return count_block<bytes, 3>(i, a, c);
+    default:
+      return count_block<bytes, 4>(i, a, c);
   }
 }
 
-// Every counter for lanes of T that hold values below 2^a: the baseline ones in 16- and
-// 32-byte vectors, and the AVX2 one where the processor has AVX2.
-template <class T>
-void expect_all_counts_match_popcount(std::int64_t a) {
-  expect_counts_match_popcount<T>(a, count_baseline<T, 16>, "16-byte baseline vectors");
-  expect_counts_match_popcount<T>(a, count_baseline<T, 32>, "32-byte baseline vectors");
-#if defined(__x86_64__)
-  if (has_avx2()) expect_counts_match_popcount<T>(a, count_avx2<T>, "AVX2 vectors");
-#endif
+// count_chunks() compiled for the baseline instruction set.
+template <int bytes>
+void count_baseline(std::int64_t i, std::int64_t a, std::uint16_t (&c)[block_values]) {
+  count_chunks<bytes>(i, a, c);
 }
 
-TEST(Walk, CountsMatchPopcountInEveryLaneWidth) {
+#if defined(__x86_64__)
+// count_chunks() as the AVX2 sweeps compile it: in 32-byte vectors, for AVX2.
+[[gnu::target("avx2")]] void count_avx2(std::int64_t i, std::int64_t a,
+                                        std::uint16_t (&c)[block_values]) {
+  count_chunks<32>(i, a, c);
+}
+#endif
+
+// The blocks of values below 2^a worth checking: the first and the last; those whose
+// values have every bit set in one 8-bit piece and none in the others, or every bit but
+// that piece's; pieces of alternating bits; and blocks at random.
+std::vector<std::int64_t> blocks_to_check(std::int64_t a) {
+  const std::int64_t n = values_below(a);
+  const auto aligned = [n](std::uint64_t v) {
+    return static_cast<std::int64_t>(v & static_cast<std::uint64_t>(n - 1)) &
+           ~std::int64_t{block_values - 1};
+  };
+  std::vector<std::int64_t> blocks = {0, aligned(~std::uint64_t{0})};
+  for (int piece = 0; piece < 8; ++piece) {
+    const std::uint64_t bits = std::uint64_t{0xff} << (8 * piece);
+    for (const std::uint64_t v :
+         {bits, ~bits, 0xaaaaaaaaaaaaaaaa & ~bits, 0x5555555555555555 | bits})
+      blocks.push_back(aligned(v));
+  }
+  for (int k = 0; k < 60; ++k) blocks.push_back(aligned(rng()));
+  return blocks;
+}
+
+// Every counter's counts of the blocks worth checking at every a, and the count of one
+// value alone, against the compiler's popcount builtin.
+TEST(Walk, CountsMatchPopcountAtEveryA) {
+  std::vector<std::pair<std::string, BlockCounter>> counters = {
+      {"16-byte baseline vectors", count_baseline<16>},
+      {"32-byte baseline vectors", count_baseline<32>}};
+#if defined(__x86_64__)
+  if (has_avx2()) counters.emplace_back("AVX2 vectors", count_avx2);
+#endif
   for (std::int64_t a = 0; a <= 62; ++a) {
-    if (a <= 16) expect_all_counts_match_popcount<std::uint16_t>(a);
-    if (a <= 32) expect_all_counts_match_popcount<std::uint32_t>(a);
-    expect_all_counts_match_popcount<std::uint64_t>(a);
+    for (const std::int64_t i : blocks_to_check(a)) {
+      for (const auto& [form, counter] : counters) {
+        std::uint16_t c[block_values];
+        counter(i, a, c);
+        for (int k = 0; k < block_values && i + k < values_below(a); ++k) {
+          const auto v = static_cast<std::uint64_t>(i + k);
+          ASSERT_EQ(c[k], __builtin_popcountll(v))
+              << i + k << " below 2^" << a << " in " << form;
+          ASSERT_EQ(count_bits(i + k, a), __builtin_popcountll(v))
+              << i + k << " below 2^" << a;
+        }
+      }
+    }
   }
 }
 
@@ -208,15 +225,12 @@ TEST(Dispatch, TheAvx2SweepsRunExactlyWhereTheProcessorHasAvx2) {
 #endif
 }
 
-TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
+TEST(Sweeps, WholeLevelsMatchTheClosedForm) {
   for (const auto& [isa, kernel] : sweeps()) {
-    for (const int lane : {16, 32, 64}) {
-      for (std::int64_t a = 0; a <= 16; ++a) {
-        SCOPED_TRACE(isa + ", " + std::to_string(lane) +
-                     "-bit lanes, a = " + std::to_string(a));
-        EXPECT_EQ(kernel.first(lane, a, 0, values_below(a)), power(2, a));
-        EXPECT_EQ(kernel.second(lane, a, 0, values_below(a)), power(3, a));
-      }
+    for (std::int64_t a = 0; a <= 18; ++a) {
+      SCOPED_TRACE(isa + ", a = " + std::to_string(a));
+      EXPECT_EQ(kernel.first(lane_bits(a), a, 0, values_below(a)), power(2, a));
+      EXPECT_EQ(kernel.second(lane_bits(a), a, 0, values_below(a)), power(3, a));
     }
   }
 }
@@ -224,24 +238,22 @@ TEST(Sweeps, WholeLevelsMatchTheClosedFormInEveryLaneWidth) {
 TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
   const auto two = [](int c) { return power(2, c); };
   for (const auto& [isa, kernel] : sweeps()) {
-    for (const std::int64_t a : {5, 16, 17, 31, 32, 33, 47, 62}) {
-      for (const int lane : {16, 32, 64}) {
-        if (lane < lane_bits(a)) continue;
-        const std::int64_t n = values_below(a);
-        // Stretches at the bottom, in the middle and at the top of the range; blocks
-        // start at `from`, so the lengths give part of a block, one, one and a bit and
-        // several, and the top ones end in a block whose lanes run past 2^a.
-        for (const std::int64_t from :
-             {std::int64_t{0}, n / 3, n - 40, n - 33, n - 16, n - 1}) {
-          for (const std::int64_t length : {0, 1, 15, 16, 17, 40}) {
-            const std::int64_t to = std::min(n, std::max<std::int64_t>(0, from) + length);
-            const std::int64_t begin = std::max<std::int64_t>(0, from);
-            SCOPED_TRACE(isa + ", " + std::to_string(lane) +
-                         "-bit lanes, a = " + std::to_string(a) + ", from " +
-                         std::to_string(begin) + " to " + std::to_string(to));
-            EXPECT_EQ(kernel.first(lane, a, begin, to), to - begin);
-            EXPECT_EQ(kernel.second(lane, a, begin, to), slow_sweep(begin, to, two));
-          }
+    // Every edge of an 8-bit piece and of a 16-bit chunk, and a few a between them.
+    for (const std::int64_t a : {1,  3,  4,  5,  7,  8,  9,  15, 16, 17, 23, 24,
+                                 25, 31, 32, 33, 40, 41, 47, 48, 49, 56, 57, 62}) {
+      const std::int64_t n = values_below(a);
+      // Starts on and off a block's edge, lengths of part of a block, of one and of
+      // several, at the bottom, in the middle and at the top of the range.
+      for (const std::int64_t from :
+           {std::int64_t{0}, n / 3, n - 40, n - 33, n - 16, n - 1}) {
+        for (const std::int64_t length : {0, 1, 15, 16, 17, 40}) {
+          const std::int64_t begin = std::max<std::int64_t>(0, from);
+          const std::int64_t to = std::min(n, begin + length);
+          SCOPED_TRACE(isa + ", a = " + std::to_string(a) + ", from " +
+                       std::to_string(begin) + " to " + std::to_string(to));
+          EXPECT_EQ(kernel.first(lane_bits(a), a, begin, to), to - begin);
+          EXPECT_EQ(kernel.second(lane_bits(a), a, begin, to),
+                    slow_sweep(begin, to, two));
         }
       }
     }
@@ -251,7 +263,7 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
 // A stretch of exactly mod values, ending at the top of 2^30: the sum of its ones ends on
 // the modulus, which the very last addition must wrap to 0.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
-  EXPECT_EQ(ones(32, 30, values_below(30) - mod, values_below(30)), 0);
+  EXPECT_EQ(ones(lane_bits(30), 30, values_below(30) - mod, values_below(30)), 0);
 }
 
 // Stand-ins for f near the top of the range, so that every level's sum and the total of
@@ -439,10 +451,25 @@ TEST(ChainDepth, ASumThatReachesTheModulusIsZero) {
   }
 }
 
-// The whole last level of a = 32, the largest a walked in 32-bit lanes: 2^32
-// values, whose running sum passes the modulus four times. A few seconds.
-TEST(ChainStress, TheLastLevelOfA32IsWalkedWhole) {
+// The whole last level of a = 32 and of a = 33, on both sides of the edge of the third
+// 16-bit chunk: 2^32 and 2^33 values, whose running sum passes the modulus 4 and 8
+// times. Several seconds.
+TEST(ChainStress, TheLastLevelsOfA32AndA33AreWalkedWhole) {
   answers(chainfull, "32 1", line(power(2, 32)), Launch{.seconds = 120});
+  answers(chainfull, "33 1", line(power(2, 33)), Launch{.seconds = 240});
+}
+
+// Both sides of every edge of the walk's layouts that a short run reaches: the largest a
+// whose levels are counted value by value and the smallest counted in blocks, and the
+// edges of the 8-bit pieces and of the 16-bit chunks, at the last level and above it.
+TEST(ChainStress, WalksOnBothSidesOfEveryEdgeOfTheirLayouts) {
+  for (const std::int64_t a : {4, 5, 8, 9, 16, 17, 24, 25}) {
+    const std::string at = std::to_string(a) + " ";
+    answers(chainfull, at + "1", line(power(2, a)));
+    answers(chainmix, at + "2", line(power(3, a)));
+    if (a <= 17) answers(chainfull, at + "2", line(power(3, a)));
+    if (a <= 9) answers(chainmix, at + "3", line(power(4, a)));
+  }
 }
 
 // Walks at the edges of the lane widths, a = 16 in 16-bit lanes and a >= 17 in 32-bit

@@ -1,9 +1,9 @@
 # Checks the machine code of the built sweeps, as OBJDUMP disassembles them from the
 # programs CHAINFULL and CHAINMIX: each of the baseline and the AVX2 sweep must hold the
-# bit counting in each lane width (a shift right by one, a mask and an addition of 16-,
-# 32- and 64-bit lanes), and neither program may hold a popcount instruction. A compiler
-# that found the counts unused and dropped them, as at chainfull's last level where no
-# term reads them, leaves no shift behind.
+# bit counting of its one layout (a shift right of 16-bit chunks, a mask and an
+# addition of byte lanes, one per 8-bit piece), and neither program may hold a popcount
+# instruction. A compiler that found the counts unused and dropped them, as at
+# chainfull's last level where no term reads them, leaves no shift behind.
 
 # The instructions of function in the disassembly text, one mnemonic a line.
 function(mnemonics text function out)
@@ -28,18 +28,11 @@ function(check_program path sweep)
   foreach(isa base avx2)
     set(function "chain::${sweep}_${isa}(int, long, long, long)")
     mnemonics("${text}" "${function}" code)
-    foreach(lanes w d q)
-      foreach(step srl and add)
-        if(step STREQUAL "and")
-          set(instruction "pand")
-        else()
-          set(instruction "p${step}${lanes}")
-        endif()
-        if(NOT "\n${code}\n" MATCHES "\nv?${instruction}\n")
-          message(FATAL_ERROR "${function} in ${path} has no ${instruction}: it does not "
-                              "count the bits of values in its '${lanes}' lanes")
-        endif()
-      endforeach()
+    foreach(instruction psrlw pand paddb)
+      if(NOT "\n${code}\n" MATCHES "\nv?${instruction}\n")
+        message(FATAL_ERROR "${function} in ${path} has no ${instruction}: it does not "
+                            "count the bits of the values' pieces in byte lanes")
+      endif()
     endforeach()
   endforeach()
 endfunction()

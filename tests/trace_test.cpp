@@ -67,13 +67,15 @@ void expect_trace(const std::string& traced, const std::string& release, bool mi
   answers(release, input, answer);
 }
 
-// Small walks in every shape: levels counted value by value (a <= 4), levels in 16-bit
-// lanes, a whole level just over and just under a block, the widest walk in 16-bit lanes
-// (a = 16) and one in 32-bit lanes (a = 17), long chains at a = 1 and 2, and the last
-// value of every level carrying on below.
+// Small walks in every shape: levels counted value by value in the code of each a <= 4,
+// levels counted in blocks from a = 5, a whole level just over and just under a block,
+// both sides of the edge of an 8-bit piece (a = 8, 9) and of a 16-bit chunk (a = 16,
+// 17), long chains at a = 1, 2 and 3, and the last value of every level carrying on
+// below.
 const std::vector<std::pair<std::int64_t, std::int64_t>> shapes = {
-    {1, 1}, {1, 2}, {1, 9}, {2, 1}, {2, 7}, {3, 2}, {3, 3},  {4, 1},  {4, 3},
-    {5, 1}, {5, 2}, {5, 3}, {6, 3}, {7, 2}, {8, 2}, {16, 1}, {17, 1}, {9, 2},
+    {1, 1}, {1, 2}, {1, 9}, {2, 1}, {2, 7}, {3, 2},  {3, 3},
+    {3, 8}, {4, 1}, {4, 3}, {5, 1}, {5, 2}, {5, 3},  {6, 3},
+    {7, 2}, {8, 1}, {8, 2}, {9, 1}, {9, 2}, {16, 1}, {17, 1},
 };
 
 TEST(Trace, ChainfullWalksAsTheRecursionDoes) {
