@@ -472,10 +472,9 @@ TEST(ChainStress, WalksOnBothSidesOfEveryEdgeOfTheirLayouts) {
   }
 }
 
-// Walks at the edges of the lane widths, a = 16 in 16-bit lanes and a >= 17 in 32-bit
-// ones at every level walked, and a walk whose level sums and total pass 2 * mod, as
-// no small walk's do: 44722^2 is above 2 * 10^9. Each a second or less but the last, a
-// few seconds.
+// Walks at a = 16, in one 16-bit chunk, and at a >= 17, in two, at every level walked,
+// and a walk whose level sums and total pass 2 * mod, as no small walk's do: 44722^2 is
+// above 2 * 10^9.
 TEST(ChainStress, WideLevelsAndSumsPastTwiceTheModulusMatchTheClosedForm) {
   const std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> walks =
       {
