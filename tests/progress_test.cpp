@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +155,27 @@ std::vector<std::string> statuses(const std::string& bytes, const std::string& p
   return found;
 }
 
+// The share that line gives when it reads "START S% of TOTAL values, about N UNIT left",
+// N a whole number and UNIT one of s, min, h, days and years; nothing otherwise.
+std::optional<double> share_in(const std::string& line, const std::string& start,
+                               const std::string& total) {
+  const std::string middle = "% of " + total + " values, about ";
+  const auto percent = line.find(middle);
+  if (line.rfind(start, 0) != 0 || percent == std::string::npos) return std::nullopt;
+  const std::string share = line.substr(start.size(), percent - start.size());
+  std::istringstream rest(line.substr(percent + middle.size()));
+  long n = 0;
+  std::string unit, word, more;
+  const bool read = static_cast<bool>(rest >> n >> unit >> word) && !(rest >> more);
+  const std::vector<std::string> units = {"s", "min", "h", "days", "years"};
+  if (!read || n < 1 || word != "left" || share.empty() ||
+      std::count(units.begin(), units.end(), unit) == 0 ||
+      share.find_first_not_of("0123456789.e-") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stod(share);
+}
+
 // Walks of some seconds, stopped after 3.5: a walk of many levels and a single sweep of
 // 2^33 values for each program, with the number of values the status must give.
 TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
@@ -175,16 +196,14 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
     const std::vector<std::string> lines = statuses(r.err, c.program);
     EXPECT_GE(lines.size(), 2u) << shown(r.err);
     EXPECT_LE(lines.size(), 4u) << shown(r.err);
-    const std::regex form(named(c.program) + ": ([0-9.e-]+)% of " + c.total +
-                          " values, about [0-9]+ (s|min|h|days|years) left");
     double before = -1;
     for (const std::string& line : lines) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_match(line, m, form)) << line;
-      const double share = std::stod(m[1]);
-      EXPECT_GT(share, before) << line;
-      EXPECT_LT(share, 100) << line;
-      before = share;
+      const std::optional<double> share =
+          share_in(line, named(c.program) + ": ", c.total);
+      ASSERT_TRUE(share.has_value()) << line;
+      EXPECT_GT(*share, before) << line;
+      EXPECT_LT(*share, 100) << line;
+      before = *share;
     }
   }
 }
@@ -217,9 +236,10 @@ TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(statuses(r.err, chainfull).empty()) << "no status: " << shown(r.err);
   // The error line alone, whatever reason may follow it.
-  EXPECT_TRUE(std::regex_match(screen(r.err),
-                               std::regex("chainfull: cannot write the answer[^\n]*\n")))
-      << shown(r.err);
+  const std::string left = screen(r.err);
+  EXPECT_EQ(left.rfind("chainfull: cannot write the answer", 0), 0u) << shown(r.err);
+  EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << shown(r.err);
+  EXPECT_EQ(left.back(), '\n') << shown(r.err);
 }
 
 // Nothing at all on standard error: a walk of seconds on a pipe, quick walks on a
