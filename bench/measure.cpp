@@ -2,7 +2,11 @@
 // with the INPUT before it on standard input, taking turns so that a noisy machine slows
 // them alike, and prints one line per program, in the order given: "median_seconds
 // peak_rss_kib first_output_line". Exits 1 if any run fails.
+// A PROGRAM written pty:PATH runs PATH with its standard error on a new pseudo-terminal,
+// as at a prompt; what it writes there, some 70 bytes a second, is left unread: far
+// less than the terminal holds.
 
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,16 +42,23 @@ std::string first_line(int fd) {
 Run once(const char* program, const std::string& input) {
   int in[2];
   int out[2];
+  int tty[2] = {-1, -1};  // the master and the slave of the pseudo-terminal, if any
+  const std::string pty = "pty:";
+  const bool terminal = std::string(program).rfind(pty, 0) == 0;
+  if (terminal) program += pty.size();
   if (pipe(in) != 0 || pipe(out) != 0) return {};
+  if (terminal && openpty(&tty[0], &tty[1], nullptr, nullptr, nullptr) != 0) return {};
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0), dup2(out[1], 1);
+    if (terminal) dup2(tty[1], 2), close(tty[0]), close(tty[1]);
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]), close(out[1]);
+  if (terminal) close(tty[1]);
   const bool sent =
       write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
   close(in[1]);
@@ -60,6 +71,7 @@ Run once(const char* program, const std::string& input) {
   r.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.rss = usage.ru_maxrss;
+  if (terminal) close(tty[0]);
   r.ok = sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }

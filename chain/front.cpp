@@ -4,6 +4,7 @@
 
 #include "../common/input.hpp"
 #include "../common/output.hpp"
+#include "progress.hpp"
 
 namespace chain {
 
@@ -12,7 +13,10 @@ int solve() {
   std::int64_t b = 0;
   if (!io::read_integer(a, "a", program) || !io::read_integer(b, "b", program)) return 1;
   if (const char* why = refuse(a, b)) return io::print_error(program, why);
-  return io::write_line(program, f(a, b)) ? 0 : 1;
+  start_walk(program, a, b);
+  const std::int64_t r = f(a, b);
+  end_walk();
+  return io::write_line(program, r) ? 0 : 1;
 }
 
 }  // namespace chain

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mod.hpp"
+#include "progress.hpp"
 #include "trace.hpp"
 
 namespace chain {
@@ -304,11 +305,15 @@ inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
 std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
+  std::int64_t unpassed = b;  // the highest level whose values are not yet passed()
   for (; b > low; --b) {
     if (a == 0) return add_mod(s, 1);
     s = add_mod_rarely(s, level_but_last<g>(a, b));
+    if (b % levels_passed == 0) [[unlikely]]
+      passed_levels(unpassed, b - 1, a, low);
     a = count_last(a, b);
   }
+  if (unpassed != b) passed_levels(unpassed, b, a, low);
   return add_mod(s, a == 0 ? 1 : whole(a));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -133,6 +134,20 @@ bool collect(pid_t pid, int fd, double seconds, std::string& text, int& status,
   return killed;
 }
 
+// Opens the read end, ends[0], and the write end, ends[1], of the child's standard
+// error: a pipe, or for a terminal the master and the slave of a new pseudo-terminal.
+// Neither is inherited by a program started later.
+void open_err(Terminal tty, int (&ends)[2]) {
+  if (tty == Terminal::none) {
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    return;
+  }
+  if (openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  }
+  for (const int fd : ends) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 }  // namespace
 
 Result run(const std::string& program, const std::string& input, const Launch& how) {
@@ -141,7 +156,7 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   std::FILE* out = how.sink.empty() ? temp() : std::fopen(how.sink.c_str(), "w");
   if (out == nullptr) throw std::runtime_error("cannot open " + how.sink);
   int err[2];
-  if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  open_err(how.tty, err);
   std::fwrite(input.data(), 1, input.size(), in);
   std::fflush(in);
   std::rewind(in);
@@ -154,7 +169,8 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   if (how.in == Stdin::directory) {
     posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+  posix_spawn_file_actions_adddup2(&actions,
+                                   how.tty == Terminal::both ? err[1] : fileno(out), 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   // A program built for another machine runs under the emulator, with its own path
   // and arguments after the emulator's.

@@ -10,6 +10,13 @@ enum class Stdin {
   directory,  // a directory, which cannot be read
 };
 
+// Which of a run's standard streams go to a pseudo-terminal, as when it runs at a prompt.
+enum class Terminal {
+  none,  // neither: standard error is a pipe
+  err,   // standard error alone, read back into err
+  both,  // standard output too, both read back into err as one terminal gets them
+};
+
 // How to start a run; by default as a shell starts `program < file > file`.
 struct Launch {
   std::vector<std::string> args{};  // the arguments after the program's name
@@ -22,6 +29,7 @@ struct Launch {
                          // slowdown of the emulator that runs it, if any
   bool stop = false;     // that is expected (a walk shown to be under way); otherwise
                          // it fails the calling test, naming the program and input
+  Terminal tty = Terminal::none;  // with `both`, sink is unused and out stays empty
 };
 
 // What one run of a program left behind.
@@ -31,7 +39,7 @@ struct Result {
   bool stopped = false;  // it was still running at the time limit and was killed
   long rss = 0;          // peak resident memory in KiB
   std::string out;       // everything it wrote on standard output
-  std::string err;       // everything it wrote on standard error
+  std::string err;       // everything it wrote on standard error, as bytes
 };
 
 // Runs program as how says, with input as its whole standard input when that is a file,
