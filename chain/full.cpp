@@ -7,7 +7,7 @@ namespace {
 
 // f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each.
 std::int64_t last_level(std::int64_t a) {
-  return whole_level(ones, lane_bits(a), a, 1);
+  return whole_level(ones, a, 1);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 // f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each.
 std::int64_t last_level(std::int64_t a) {
-  return whole_level(powers, lane_bits(a), a, 2);
+  return whole_level(powers, a, 2);
 }
 
 }  // namespace

@@ -9,15 +9,13 @@ constexpr auto one = [](auto) { return std::int64_t{1}; };
 
 }  // namespace
 
-std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to) {
-  assume(lane == lane_bits(a));
+std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<16>(1, a, from, to, one, add_mod_rarely);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] std::int64_t ones_avx2(int lane, std::int64_t a,
-                                               std::int64_t from, std::int64_t to) {
-  assume(lane == lane_bits(a));
+[[gnu::target("avx2")]] std::int64_t ones_avx2(std::int64_t a, std::int64_t from,
+                                               std::int64_t to) {
   return sweep<32>(1, a, from, to, one, add_mod_rarely);
 }
 

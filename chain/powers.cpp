@@ -13,15 +13,13 @@ constexpr auto power = [](auto c) {
 
 }  // namespace
 
-std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to) {
-  assume(lane == lane_bits(a));
+std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<16>(2, a, from, to, power, add_mod);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] std::int64_t powers_avx2(int lane, std::int64_t a,
-                                                 std::int64_t from, std::int64_t to) {
-  assume(lane == lane_bits(a));
+[[gnu::target("avx2")]] std::int64_t powers_avx2(std::int64_t a, std::int64_t from,
+                                                 std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "walk.hpp"
@@ -46,18 +46,22 @@ std::optional<std::uint64_t> power(std::uint64_t base, std::int64_t n) {
   return p;
 }
 
+// n as printf's "%.{precision}{f, e or g}" writes it, for the format given: with
+// std::to_chars, which a fortified build needs no checked variant of.
+std::string formatted(double n, std::chars_format format, int precision) {
+  char text[400];  // the longest fixed form of a double has 309 digits before the point
+  return std::string(text,
+                     std::to_chars(text, text + sizeof text, n, format, precision).ptr);
+}
+
 // n in a short form: all its digits below a million, else three significant ones, as
 // in 1.05e10; "over 1e308" past the largest double.
 std::string short_number(double n) {
   if (!std::isfinite(n)) return "over 1e308";
-  char text[32];
-  if (n < 1e6) {
-    std::snprintf(text, sizeof text, "%.0f", n);
-    return text;
-  }
-  std::snprintf(text, sizeof text, "%.2e", n);  // as 1.05e+10
-  char* e = std::strchr(text, 'e');
-  return std::string(text, e + 1) + std::to_string(std::atoi(e + 1));
+  if (n < 1e6) return formatted(n, std::chars_format::fixed, 0);
+  const std::string text = formatted(n, std::chars_format::scientific, 2);  // 1.05e+10
+  const std::size_t e = text.find('e');
+  return text.substr(0, e + 1) + std::to_string(std::atoi(text.c_str() + e + 1));
 }
 
 // How long `seconds` is, for seconds >= 0, in the largest unit of which it is at least
@@ -83,13 +87,9 @@ std::string duration(double seconds) {
 // so that it reads 100.0% only at the end, and with two significant digits below 0.1%.
 std::string share(double done, double total) {
   const double percent = total > 0 ? 100 * done / total : 100;
-  char text[32];
-  if (percent >= 0.1) {
-    std::snprintf(text, sizeof text, "%.1f%%", std::floor(percent * 10) / 10);
-  } else {
-    std::snprintf(text, sizeof text, "%.2g%%", percent);
-  }
-  return text;
+  if (percent >= 0.1)
+    return formatted(std::floor(percent * 10) / 10, std::chars_format::fixed, 1) + "%";
+  return formatted(percent, std::chars_format::general, 2) + "%";
 }
 
 // Writes text on standard error as it is; a failure there is not the answer's concern.
@@ -121,12 +121,12 @@ void passed_one_by_one(std::int64_t n, std::int64_t a, std::int64_t low) {
   for (std::int64_t k = 0; k < n; ++k) passed(values_below(a), low);
 }
 
-std::int64_t in_pieces(Sweep sweep, int lane, std::int64_t a, std::int64_t low) {
+std::int64_t in_pieces(Sweep sweep, std::int64_t a, std::int64_t low) {
   const std::int64_t n = values_below(a);
   std::int64_t s = 0;
   for (std::int64_t from = 0; from < n; from += piece) {
     const std::int64_t to = std::min(n, from + piece);
-    s = add_mod(s, sweep(lane, a, from, to));
+    s = add_mod(s, sweep(a, from, to));
     passed(to - from, low);
   }
   return s;

@@ -56,20 +56,19 @@ inline void passed_levels(std::int64_t& from, std::int64_t to, std::int64_t a,
 // The values in one piece of a sweep: some milliseconds of work.
 inline constexpr std::int64_t piece = std::int64_t{1} << 20;
 
-// sweep(lane, a, 0, 2^a) for 2^a > piece, taken piece by piece, each passed() once swept.
-[[gnu::noinline]] std::int64_t in_pieces(Sweep sweep, int lane, std::int64_t a,
-                                         std::int64_t low);
+// sweep(a, 0, 2^a) for 2^a > piece, taken piece by piece, each passed() once swept.
+[[gnu::noinline]] std::int64_t in_pieces(Sweep sweep, std::int64_t a, std::int64_t low);
 
 // The sum of sweep over the whole level 0 .. 2^a - 1 of a walk whose last level is
-// `low`, in lanes of `lane` bits, for 0 <= a <= 62, passed() to the progress; a level of
-// more than a piece is swept in pieces, so that the status line moves on even within a
-// single level of 2^33 values. The same modular sum as one sweep, in 0 .. mod - 1.
-inline std::int64_t whole_level(Sweep sweep, int lane, std::int64_t a, std::int64_t low) {
+// `low`, for 0 <= a <= 62, passed() to the progress; a level of more than a piece is
+// swept in pieces, so that the status line moves on even within a single level of 2^33
+// values. The same modular sum as one sweep, in 0 .. mod - 1.
+inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
   const std::int64_t n = std::int64_t{1} << a;
   if (n > piece) [[unlikely]]
-    return in_pieces(sweep, lane, a, low);
+    return in_pieces(sweep, a, low);
   passed(n, low);
-  return sweep(lane, a, 0, n);
+  return sweep(a, 0, n);
 }
 
 // The number of values the walk of (a, b) visits, every level counted and the last value

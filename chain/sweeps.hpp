@@ -10,23 +10,21 @@
 namespace chain {
 
 // The sum over from <= i < to of one term per value, in increasing i and reduced after
-// every addition, with the set bits of every value counted in its 8-bit pieces (lane
-// must be lane_bits(a), which is 8), for 0 <= a <= 62 and 0 <= from <= to <= 2^a;
-// result in 0 .. mod - 1.
-using Sweep = std::int64_t (*)(int lane, std::int64_t a, std::int64_t from,
-                               std::int64_t to);
+// every addition, with the set bits of every value counted in its 8-bit pieces, for
+// 0 <= a <= 62 and 0 <= from <= to <= 2^a; result in 0 .. mod - 1.
+using Sweep = std::int64_t (*)(std::int64_t a, std::int64_t from, std::int64_t to);
 
 // The terms of chainfull's last level, level 1: f(c, 0) = 1 for every value, its count c
 // computed all the same. Over the whole range 0 .. 2^a - 1 the sum is f(a, 1).
-std::int64_t ones_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to);
 
 // The terms of chainmix's last walked level, level 2: f(c, 1), which is 1 for c = 0 and
 // 2^c by binpow otherwise. Over the whole range 0 .. 2^a - 1 the sum is f(a, 2).
-std::int64_t powers_base(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
 
 #if defined(__x86_64__)
-std::int64_t ones_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
-std::int64_t powers_avx2(int lane, std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t powers_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
 // Whether this processor runs the AVX2 sweeps: never off x86-64.

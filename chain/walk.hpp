@@ -46,13 +46,6 @@ constexpr std::int64_t count_bits(std::int64_t i, std::int64_t a) {
 // How many consecutive values are counted side by side.
 inline constexpr int block_values = 16;
 
-// The width of the lanes that the walk counts a value's bits in, for 0 <= a <= 62: every
-// value is split into pieces of 8 bits, each counted in a byte lane of its own, whatever
-// a is, so that a vector holds as many pieces for a wide walk as for a narrow one.
-constexpr int lane_bits(std::int64_t) {
-  return 8;
-}
-
 // A vector of `bytes` bytes of T lanes, which the compiler adds, shifts and masks lane by
 // lane.
 template <class T, int bytes>

@@ -229,8 +229,8 @@ TEST(Sweeps, WholeLevelsMatchTheClosedForm) {
   for (const auto& [isa, kernel] : sweeps()) {
     for (std::int64_t a = 0; a <= 18; ++a) {
       SCOPED_TRACE(isa + ", a = " + std::to_string(a));
-      EXPECT_EQ(kernel.first(lane_bits(a), a, 0, values_below(a)), power(2, a));
-      EXPECT_EQ(kernel.second(lane_bits(a), a, 0, values_below(a)), power(3, a));
+      EXPECT_EQ(kernel.first(a, 0, values_below(a)), power(2, a));
+      EXPECT_EQ(kernel.second(a, 0, values_below(a)), power(3, a));
     }
   }
 }
@@ -251,9 +251,8 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
           const std::int64_t to = std::min(n, begin + length);
           SCOPED_TRACE(isa + ", a = " + std::to_string(a) + ", from " +
                        std::to_string(begin) + " to " + std::to_string(to));
-          EXPECT_EQ(kernel.first(lane_bits(a), a, begin, to), to - begin);
-          EXPECT_EQ(kernel.second(lane_bits(a), a, begin, to),
-                    slow_sweep(begin, to, two));
+          EXPECT_EQ(kernel.first(a, begin, to), to - begin);
+          EXPECT_EQ(kernel.second(a, begin, to), slow_sweep(begin, to, two));
         }
       }
     }
@@ -263,7 +262,7 @@ TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
 // A stretch of exactly mod values, ending at the top of 2^30: the sum of its ones ends on
 // the modulus, which the very last addition must wrap to 0.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
-  EXPECT_EQ(ones(lane_bits(30), 30, values_below(30) - mod, values_below(30)), 0);
+  EXPECT_EQ(ones(30, values_below(30) - mod, values_below(30)), 0);
 }
 
 // Stand-ins for f near the top of the range, so that every level's sum and the total of
