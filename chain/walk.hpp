@@ -298,15 +298,17 @@ inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
 std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
-  std::int64_t unpassed = b;  // the highest level whose values are not yet passed()
-  for (; b > low; --b) {
+  while (b > low) {
+    // At most levels_passed levels at a time, then their values passed() to the progress.
+    std::int64_t unpassed = b;
+    const std::int64_t stop = b - low > levels_passed ? b - levels_passed : low;
+    for (; b > stop && a != 0; --b) {
+      s = add_mod_rarely(s, level_but_last<g>(a, b));
+      a = count_last(a, b);
+    }
+    passed_levels(unpassed, b, a, low);
     if (a == 0) return add_mod(s, 1);
-    s = add_mod_rarely(s, level_but_last<g>(a, b));
-    if (b % levels_passed == 0) [[unlikely]]
-      passed_levels(unpassed, b - 1, a, low);
-    a = count_last(a, b);
   }
-  if (unpassed != b) passed_levels(unpassed, b, a, low);
   return add_mod(s, a == 0 ? 1 : whole(a));
 }
 

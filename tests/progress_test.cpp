@@ -183,7 +183,7 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
     std::string program, input, total;
   };
   const std::vector<Case> cases = {
-      {chainfull, "21 2", "1.05e10"},
+      {chainfull, "22 2", "3.14e10"},
       {chainfull, "33 1", "8.59e9"},
       {chainmix, "19 3", "1.16e9"},
       {chainmix, "33 2", "8.59e9"},
