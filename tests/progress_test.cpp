@@ -176,15 +176,16 @@ std::optional<double> share_in(const std::string& line, const std::string& start
   return std::stod(share);
 }
 
-// Walks of some seconds, stopped after 3.5: a walk of many levels and a single sweep of
-// 2^33 values for each program, with the number of values the status must give.
+// Walks of several seconds at the least, stopped after 3.5: a walk of many levels and a
+// single sweep (of 2^35 values for chainfull, 2^33 for chainmix) for each program, with
+// the number of values the status must give.
 TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   struct Case {
     std::string program, input, total;
   };
   const std::vector<Case> cases = {
       {chainfull, "22 2", "3.14e10"},
-      {chainfull, "33 1", "8.59e9"},
+      {chainfull, "35 1", "3.44e10"},
       {chainmix, "19 3", "1.16e9"},
       {chainmix, "33 2", "8.59e9"},
   };
