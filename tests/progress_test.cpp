@@ -27,14 +27,15 @@ using namespace chain;
 
 // The values the walk of (a, b) visits, for a last level `low`, by the recursion: 2^a at
 // level b, then below every value with c set bits the walk of (c, b - 1), C(a, c) of
-// them; none when a = 0 or b < low.
-u128 recount(std::int64_t a, std::int64_t b, std::int64_t low) {
+// them; none when a = 0 or b < low. Below 2^64 for (b + 1)^a < 2^62, as in the tests.
+std::uint64_t recount(std::int64_t a, std::int64_t b, std::int64_t low) {
   if (a == 0 || b < low) return 0;
-  u128 n = u128{1} << a;
-  u128 choose = 1;  // C(a, c)
+  std::uint64_t n = std::uint64_t{1} << a;
+  std::uint64_t choose = 1;  // C(a, c)
   for (std::int64_t c = 0; c <= a; ++c) {
     n += choose * recount(c, b - 1, low);
-    choose = choose * static_cast<u128>(a - c) / static_cast<u128>(c + 1);
+    choose =
+        choose * static_cast<std::uint64_t>(a - c) / static_cast<std::uint64_t>(c + 1);
   }
   return n;
 }
@@ -43,7 +44,7 @@ TEST(Visits, MatchTheRecursion) {
   for (std::int64_t low = 1; low <= 2; ++low) {
     for (std::int64_t a = 0; a <= 12; ++a) {
       for (std::int64_t b = 0; b <= 9; ++b) {
-        EXPECT_EQ(visits(a, b, low), static_cast<std::uint64_t>(recount(a, b, low)))
+        EXPECT_EQ(visits(a, b, low), recount(a, b, low))
             << "a = " << a << ", b = " << b << ", low = " << low;
       }
     }
