@@ -302,6 +302,12 @@ std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
     // At most levels_passed levels at a time, then their values passed() to the progress.
     std::int64_t unpassed = b;
     const std::int64_t stop = b - low > levels_passed ? b - levels_passed : low;
+    // A chain at a = 1, nearly every level of a long walk, in a loop of its own that
+    // tests a once a level rather than once in each of level_but_last and count_last.
+    for (; b > stop && a == 1; --b) {
+      s = add_mod_rarely(s, small_level_but_last<1>(b, term_below<g>(b)));
+      a = count_small_last<1>(b);
+    }
     for (; b > stop && a != 0; --b) {
       s = add_mod_rarely(s, level_but_last<g>(a, b));
       a = count_last(a, b);
