@@ -251,8 +251,8 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 // every addition, for 1 <= a <= 62 and b >= 1; result in 0 .. mod - 1. Every such i has
 // c < a, so g recurses on a smaller a; g(0, b - 1) = 1 is answered here, with no call.
 // A level with fewer values than a block, as at every level of a long chain of small a,
-// is counted value by value, in code of its own for each such a; a = 1, the level of
-// nearly every step of a long chain, comes first.
+// is counted value by value, in code of its own for each such a. walk() runs a chain at
+// a = 1 in a loop of its own, which knows a; here a = 1 is tested first all the same.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 [[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t a,
                                                           std::int64_t b) {
@@ -302,8 +302,10 @@ std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
     // At most levels_passed levels at a time, then their values passed() to the progress.
     std::int64_t unpassed = b;
     const std::int64_t stop = b - low > levels_passed ? b - levels_passed : low;
-    // A chain at a = 1, nearly every level of a long walk, in a loop of its own that
-    // tests a once a level rather than once in each of level_but_last and count_last.
+    // A chain at a = 1, nearly every level of a long walk, in a loop of its own, in
+    // which the compiler knows a: with one test of a a level instead, in a function
+    // that did both parts of a level, a level cost 16 instructions with g++ and 20 with
+    // clang rather than 13 and 17.
     for (; b > stop && a == 1; --b) {
       s = add_mod_rarely(s, small_level_but_last<1>(b, term_below<g>(b)));
       a = count_small_last<1>(b);
