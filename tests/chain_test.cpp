@@ -414,6 +414,22 @@ TEST(ChainFrontEnd, EveryBoundHoldsOnBothSides) {
   });
 }
 
+// Where an input breaks two limits at once, the first in the order a < 0, a > 62, b < 0
+// is the one said.
+TEST(ChainFrontEnd, OfTwoBrokenLimitsTheFirstInOrderIsSaid) {
+  const std::string min = "-9223372036854775808";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"63 -1", "a must be at most 62"},
+      {"9223372036854775807 " + min, "a must be at most 62"},
+      {"-1 -1", "a must not be negative"},
+      {min + " -5", "a must not be negative"},
+  };
+  for (const std::string& program : {chainfull, chainmix}) {
+    for (const auto& [input, error] : cases)
+      refuses(program, input, named(program) + ": " + error + "\n");
+  }
+}
+
 // The other side of a <= 62: the walk of a = 62 starts, and is still under way, silent,
 // when it is stopped a moment later.
 TEST(ChainFrontEnd, AtA62TheWalkRuns) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -305,14 +304,12 @@ class Hostile : public testing::TestWithParam<Program> {};
 TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   const Program& program = GetParam();
   std::mt19937_64 rng(std::hash<std::string>{}(program.name));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   std::vector<std::string> inputs = specials();
   while (inputs.size() < 3000) {
     inputs.push_back(program.pairs && rng() % 3 != 0 ? chain_pair(rng) : generate(rng));
   }
   int tried = 0, answered = 0, refused = 0, skipped = 0;
   for (const std::string& input : inputs) {
-    if (std::chrono::steady_clock::now() > deadline) break;
     const Expectation e = program.expect(input);
     if (e.skip) {
       ++skipped;
@@ -342,7 +339,10 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   std::cout << program.name << ": " << tried << " inputs tried, " << answered
             << " answered, " << refused << " refused, " << skipped
             << " left out as too long a walk\n";
-  EXPECT_GT(tried, 1000);
+  // Every input is tried, however slow the machine: the generator must cover both
+  // outcomes well.
+  EXPECT_GT(answered, 300);
+  EXPECT_GT(refused, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Hostile, testing::ValuesIn(programs()),
