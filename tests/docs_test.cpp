@@ -1,0 +1,215 @@
+// What the README and the manual pages say, against the programs: every example of the
+// README runs as it is shown, and every figure and rule that they state in prose is
+// found in their text and holds for the programs. A claim whose text changes must be
+// checked anew here, and a program that changes under a claim fails it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "oracle.hpp"
+#include "run.hpp"
+
+namespace {
+
+// The whole text of the file at path, relative to the top of the source tree.
+std::string source(const std::string& path) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/" + path);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// text with every run of white space made one space.
+std::string folded(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
+// The text a reader of a manual page sees, roughly: comments dropped, each macro line
+// without its macro, the escapes of -, <=, >= and != written out, white space folded.
+std::string page_text(const std::string& roff) {
+  std::istringstream in(roff);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".\\\"", 0) == 0) continue;
+    if (line.rfind('.', 0) == 0) {
+      const std::size_t space = line.find(' ');
+      line = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    out += line + "\n";
+  }
+  for (const auto& [escape, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"\\-", "-"}, {"\\(<=", "<="}, {"\\(>=", ">="}, {"\\(!=", "!="}}) {
+    for (std::size_t at; (at = out.find(escape)) != std::string::npos;)
+      out.replace(at, escape.size(), shown);
+  }
+  return folded(out);
+}
+
+// The text of a document as the claims below quote it: a page as page_text() gives it,
+// anything else with its white space folded.
+std::string document(const std::string& path) {
+  const std::string text = source(path);
+  return path.ends_with(".1") ? page_text(text) : folded(text);
+}
+
+// The number of lines of text.
+std::int64_t lines_in(const std::string& text) {
+  std::int64_t n = 0;
+  for (const char c : text) n += c == '\n';
+  return n;
+}
+
+// x^n for small whole numbers, exactly.
+std::int64_t raised(std::int64_t x, std::int64_t n) {
+  std::int64_t p = 1;
+  for (std::int64_t k = 0; k < n; ++k) p *= x;
+  return p;
+}
+
+// Checks that the trace build of program visits, at every small a and b >= low, as many
+// values as count(a, b) says.
+void visits_as(const std::string& traced, std::int64_t low,
+               const std::function<std::int64_t(std::int64_t, std::int64_t)>& count) {
+  for (std::int64_t a = 1; a <= 5; ++a) {
+    for (std::int64_t b = low; b <= low + 3; ++b) {
+      const std::string input = std::to_string(a) + " " + std::to_string(b);
+      SCOPED_TRACE(named(traced) + " <<< '" + input + "'");
+      const Result r = run(traced, input);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(lines_in(r.err), count(a, b));
+    }
+  }
+}
+
+// The examples of a Markdown document: in its ```sh blocks, each line "$ echo INPUT |
+// PROGRAM" with the lines after it up to the next "$ " line or the block's end, which
+// are what the program prints.
+struct Example {
+  std::string input, program, shown;
+};
+std::vector<Example> examples_in(const std::string& markdown) {
+  std::vector<Example> out;
+  std::istringstream in(markdown);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      inside = !inside && line == "```sh";
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("$ ", 0) != 0) {
+      if (!out.empty()) out.back().shown += line + "\n";
+      continue;
+    }
+    const std::size_t bar = line.rfind(" | ");
+    if (line.rfind("$ echo ", 0) != 0 || bar == std::string::npos) {
+      ADD_FAILURE() << "cannot run the example '" << line << "'";
+      continue;
+    }
+    out.push_back({line.substr(7, bar - 7), line.substr(bar + 3), ""});
+  }
+  return out;
+}
+
+// The program of that name.
+std::string program_named(const std::string& name) {
+  for (const std::string* p : {&chainfull, &chainmix, &chainone, &divsplit, &triprod}) {
+    if (named(*p) == name) return *p;
+  }
+  ADD_FAILURE() << "no program " << name;
+  return "";
+}
+
+TEST(Docs, TheReadmeExamplesPrintWhatTheyShow) {
+  const std::vector<Example> examples = examples_in(source("README.md"));
+  EXPECT_GE(examples.size(), 5u);
+  for (const Example& e : examples) {
+    const std::string program = program_named(e.program);
+    if (program.empty()) continue;
+    SCOPED_TRACE(e.program + " <<< '" + e.input + "'");
+    const Result r = run(program, e.input + "\n");
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.out + r.err, e.shown);
+    EXPECT_EQ(r.status, r.err.empty() ? 0 : 1);
+    if (!r.err.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+// A claim: text quoted from a document, its white space folded, and the check of the
+// programs that makes it true.
+struct Claim {
+  std::string path, quote;
+  std::function<void()> holds;
+};
+
+// The number of values each walk visits, every level counted: x^a + (x - 1)^a - 1 with
+// x = b + 1 for chainfull and x = b for chainmix.
+void visits_are_counted_so() {
+  visits_as(chainfull_trace, 1,
+            [](auto a, auto b) { return raised(b + 1, a) + raised(b, a) - 1; });
+  visits_as(chainmix_trace, 2,
+            [](auto a, auto b) { return raised(b, a) + raised(b - 1, a) - 1; });
+}
+
+// chainmix answers b = 1 for any a >= 0 and walks only a <= 62.
+void chainmix_walks_a_up_to_62() {
+  answers(chainmix, "63 1", "291172004\n");
+  answers(chainmix, "9223372036854775807 1", std::to_string(power(2, INT64_MAX)) + "\n");
+  refuses(chainmix, "63 2", "chainmix: a must be at most 62\n");
+  refuses(chainmix, "63 -1", "chainmix: a must be at most 62\n");
+  refuses(chainmix, "-1 1", "chainmix: a must not be negative\n");
+}
+
+TEST(Docs, EveryClaimIsInItsTextAndHolds) {
+  const std::vector<Claim> claims = {
+      {"README.md", "`1 100000000` (100000001)",
+       [] {
+         answers(chainfull, "1 100000000", "100000001\n");
+         answers(chainmix, "1 100000000", "100000001\n");
+       }},
+      {"README.md",
+       "(b + 1)^a + b^a − 1 values for chainfull and b^a + (b − 1)^a − 1 for chainmix",
+       visits_are_counted_so},
+      {"README.md", "(`3 2`: 34 and 8)",
+       [] {
+         EXPECT_EQ(lines_in(run(chainfull_trace, "3 2").err), 34);
+         EXPECT_EQ(lines_in(run(chainmix_trace, "3 2").err), 8);
+       }},
+      {"man/chainfull.1",
+       "(b + 1)^a + b^a - 1 for chainfull and b^a + (b - 1)^a - 1 for chainmix",
+       visits_are_counted_so},
+      {"README.md",
+       "| chainmix | as chainfull, and b = 1 for every a ≥ 0 | a < 0 or b < 0 when "
+       "neither "
+       "is 0; a > 62 with b ≥ 2 |",
+       chainmix_walks_a_up_to_62},
+      {"man/chainfull.1",
+       "answers as chainfull does, and also b = 1 for every a >= 0. It refuses a < 0 and "
+       "b < 0 when neither number is 0, and a > 62 when b >= 2.",
+       chainmix_walks_a_up_to_62},
+  };
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.path + ": '" + claim.quote + "'");
+    EXPECT_NE(document(claim.path).find(claim.quote), std::string::npos)
+        << "not in the text";
+    claim.holds();
+  }
+}
+
+}  // namespace
