@@ -1,5 +1,6 @@
-// divsplit through its executable: the exact bytes of its answers, a plain greedy oracle
-// over every small n, and the properties of any answer for random 32-bit pairs.
+// divsplit: the exact bytes of its answers and the properties of any answer for random
+// 32-bit pairs, through its executable, and its split in process against a plain greedy
+// rule over every small n.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "expect.hpp"
 #include "oracle.hpp"
 #include "run.hpp"
+#include "split.hpp"
 
 namespace {
 
@@ -77,23 +79,25 @@ TEST(Divsplit, OraclesAgreeWithEachOther) {
   }
 }
 
-// Every n up to 3000, each with several k, against the plain greedy rule; split in four
-// so that the runs can go side by side.
-class DivsplitSmall : public testing::TestWithParam<int> {};
-
-TEST_P(DivsplitSmall, MatchesThePlainGreedyRule) {
-  std::mt19937 rng(static_cast<std::mt19937::result_type>(GetParam()));
-  for (std::int64_t n = GetParam(); n <= 3000; n += 4) {
-    std::uniform_int_distribution<std::int64_t> some(2, n + 1);
-    for (const std::int64_t k : {std::int64_t{2}, n % 12 + 1, some(rng)}) {
+// The split itself, in process, for every n from -3 to 3000 with every k up to 40, k
+// around n and a few at random, against the plain greedy rule.
+TEST(DivsplitArithmetic, EverySmallNMatchesThePlainGreedyRule) {
+  std::mt19937 rng(20261220);
+  for (std::int32_t n = -3; n <= 3000; ++n) {
+    std::vector<std::int32_t> ks = {n - 1, n, n + 1};
+    for (std::int32_t k = -1; k <= 40; ++k) ks.push_back(k);
+    for (int draw = 0; draw < 3; ++draw)
+      ks.push_back(std::uniform_int_distribution<std::int32_t>(2, std::max(2, n))(rng));
+    for (const std::int32_t k : ks) {
       bool ok = false;
-      const std::vector<std::int64_t> split = greedy(n, k, ok);
-      answers(divsplit, pair(n, k), ok ? listing(split) : "-1\n");
+      const std::vector<std::int64_t> want = greedy(n, k, ok);
+      std::vector<std::int32_t> got;
+      ASSERT_EQ(divs::split(n, k, got), ok) << pair(n, k);
+      if (!ok) continue;
+      ASSERT_EQ(std::vector<std::int64_t>(got.begin(), got.end()), want) << pair(n, k);
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Quarters, DivsplitSmall, testing::Values(1, 2, 3, 4));
 
 // Reads divsplit's answer as its factors; false if it is -1.
 bool parse(const std::string& out, std::vector<std::int64_t>& found) {
