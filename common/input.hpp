@@ -72,8 +72,13 @@ bool read_integer(T& v, const char* x, const char* program) {
   int c = next_byte(false);
   for (; c != EOF && is_space(c); c = next_byte(false)) next_byte(true);
   if (c == EOF) {
-    if (read_failed()) return print_error(program, "cannot read the input", errno), false;
-    return print_error(program, name + " is missing"), false;
+    const int err = errno;
+    if (read_failed()) {
+      print_error(program, "cannot read the input", err);
+    } else {
+      print_error(program, name + " is missing");
+    }
+    return false;
   }
   std::string word;
   const bool negative = c == '-';
@@ -91,7 +96,8 @@ bool read_integer(T& v, const char* x, const char* program) {
     digits = true;
   }
   if (c == EOF && read_failed()) {
-    return print_error(program, "cannot read the input", errno), false;
+    print_error(program, "cannot read the input", errno);
+    return false;
   }
   if (digits && !overflow) return true;
   // The rest of the word, for the quote; a read that fails here ends the word.
@@ -102,7 +108,8 @@ bool read_integer(T& v, const char* x, const char* program) {
   const std::string why = digits
                               ? " is out of the " + std::to_string(width) + "-bit range: "
                               : " is not an integer: ";
-  return print_error(program, name + why + quoted(word)), false;
+  print_error(program, name + why + quoted(word));
+  return false;
 }
 
 // When the program was given arguments and standard input is a terminal, where it would

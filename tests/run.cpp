@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "target.hpp"
 
+const double slowdown = target::slowdown;
 const std::string chainfull = CHAINFULL;
 const std::string chainone = CHAINONE;
 const std::string chainmix = CHAINMIX;
@@ -155,15 +157,19 @@ void open_err(Terminal tty, int (&ends)[2]) {
   for (const int fd : ends) fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+// Gives the pseudo-terminal of fd, its master or its slave, that many columns and 24
+// rows.
+void set_columns(int fd, unsigned short columns) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 24;
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
 // Sets the pseudo-terminal whose slave is fd up as how asks: its width, echo off where
 // input is typed, TOSTOP for a job.
 void set_up(int fd, const Launch& how) {
-  if (how.columns > 0) {
-    winsize size{};
-    size.ws_col = how.columns;
-    size.ws_row = 24;
-    ioctl(fd, TIOCSWINSZ, &size);
-  }
+  if (how.columns > 0) set_columns(fd, how.columns);
   termios mode{};
   tcgetattr(fd, &mode);
   if (how.in == Stdin::typed) mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -223,7 +229,8 @@ pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int 
       pollfd ready{control, POLLIN, 0};
       char byte = 0;
       if (poll(&ready, 1, 10) > 0 && read(control, &byte, 1) == 1) {
-        (void)!write(tty, job_marker.data(), job_marker.size());
+        const std::string line = job_marker + "\n";
+        (void)!write(tty, line.data(), line.size());
         tcsetpgrp(tty, child);
       }
     }
@@ -294,7 +301,8 @@ Redirect open_in(const Launch& how, const std::string& input, std::FILE* in,
   for (int k = 0; !input.empty() && how.in == Stdin::hangup && unread(ends[1]) == 0;
        ++k) {
     if (k == 10000) throw std::runtime_error("the input never reached the terminal");
-    usleep(100);
+    const timespec moment{0, 100000};
+    nanosleep(&moment, nullptr);
   }
   return {0, ends[1], nullptr, 0};
 }
@@ -360,18 +368,19 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   std::fclose(in);
   Result r;
   const auto foreground = [&] { (void)!write(control[1], "f", 1); };
+  const auto resize = [&](unsigned short columns) { set_columns(err[0], columns); };
   const auto tick = [&] {
     if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0) {
       close(in_ends[0]);  // the other side hangs up once the program has read the input
       close(in_ends[1]);
       in_ends[0] = in_ends[1] = -1;
     }
-    return how.watch && how.watch(Watched{pid, r.err, foreground});
+    return how.watch && how.watch(Watched{pid, r.err, foreground, resize});
   };
   int status = 0;
   rusage usage{};
   bool asked = false;
-  const double seconds = how.seconds * target::slowdown;
+  const double seconds = how.seconds * slowdown;
   const bool killed =
       collect(pid, waited, err[0], seconds, tick, r.err, status, usage, asked);
   close(err[0]);

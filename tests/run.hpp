@@ -47,14 +47,16 @@ enum class Job {
 struct Watched {
   pid_t pid;                         // the program's process id
   const std::string& err;            // all it has written on standard error so far
-  std::function<void()> foreground;  // for Job::background: writes the line
-                                     // job_marker on the terminal, as a shell echoes
+  std::function<void()> foreground;  // for Job::background: writes job_marker
+                                     // and a newline on the terminal, as a shell echoes
                                      // `fg`, and makes the job the foreground group
+  std::function<void(unsigned short)> resize;  // gives the terminal of standard error
+                                               // that many columns, as a window does
 };
 
-// The line that Watched::foreground writes on the terminal before the job is brought to
-// the foreground.
-inline const std::string job_marker = "[fg]\r\n";
+// The text that Watched::foreground writes on the terminal, and a newline after it,
+// before the job is brought to the foreground.
+inline const std::string job_marker = "[fg]";
 
 // How to start a run; by default as a shell starts `program < file > file`.
 struct Launch {
@@ -100,6 +102,11 @@ Result run(const std::string& program, const std::string& input,
 // Printable form of an input for a failure message: control and other bytes escaped, cut
 // after 80 characters.
 std::string shown(const std::string& input);
+
+// How many times longer than on this machine alone the programs may take: the emulator's
+// factor, 1 natively unless the build sets it; every time-based expectation is scaled by
+// it.
+extern const double slowdown;
 
 // Paths of the programs under test.
 extern const std::string chainfull, chainone, chainmix, divsplit, triprod;
