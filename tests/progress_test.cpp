@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -249,18 +251,17 @@ double since(clock::time_point start) {
   return std::chrono::duration<double>(clock::now() - start).count();
 }
 
-// How long program takes to answer input on a pipe, in seconds, as this machine runs it
-// now.
+// The processor time program takes to answer input on a pipe, in seconds, as this
+// machine runs it now: unlike the time on the clock, hardly changed by a load beside it.
 double timed(const std::string& program, const std::string& input) {
-  const clock::time_point start = clock::now();
   const Result r = run(program, input, Launch{.seconds = 120});
   EXPECT_EQ(r.status, 0) << named(program) << " <<< '" << input << "'";
-  return since(start);
+  return r.cpu;
 }
 
-// The number of levels n for which the chain "1 n" of program lasts about `seconds` as
-// this machine runs it now: from the time of a chain made twice as long until it lasts a
-// fifth of a second.
+// The number of levels n for which the chain "1 n" of program takes about `seconds` of
+// the processor as this machine runs it: from the time of a chain made twice as long
+// until it takes a fifth of a second.
 std::int64_t levels_lasting(const std::string& program, double seconds) {
   std::int64_t n = std::int64_t{1} << 20;
   double t = timed(program, "1 " + std::to_string(n));
@@ -271,12 +272,48 @@ std::int64_t levels_lasting(const std::string& program, double seconds) {
 }
 
 // The largest a, at most `most`, for which program answers "a b" on a pipe within a
-// fifth of a second as this machine runs it now: a walk that ends well within the
-// second after which a status is shown, even where an emulator makes the walks slow.
+// hundredth of a second of the processor as this machine runs it: a walk that ends well
+// within the second after which a status is shown, even with eight other processes
+// beside it on every core, and even where an emulator makes the walks slow.
 std::int64_t quick(const std::string& program, std::int64_t most, std::int64_t b) {
   std::int64_t a = most;
-  while (a > 1 && timed(program, std::to_string(a) + " " + std::to_string(b)) > 0.2) --a;
+  while (a > 1 && timed(program, std::to_string(a) + " " + std::to_string(b)) > 0.01) --a;
   return a;
+}
+
+// The processor time that process pid has used so far, in seconds, as /proc gives it.
+double cpu_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(in, text);
+  // The fields after the command, which is in parentheses: the state and ten more,
+  // then utime and stime.
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  std::string skipped;
+  for (int k = 0; k < 11; ++k) fields >> skipped;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A watch that stops the program, as Ctrl-Z does, once it has used a twentieth of a
+// second of the processor (times the slowdown), so that its walk is under way, and
+// continues it a second and a half later: the walk has then run for longer than the
+// second after which its status is due, whatever this machine's pace, and shows it at
+// its next look at the clock if it has some 2^20 values left to visit.
+std::function<bool(const Watched&)> held() {
+  return [stopped = clock::time_point{}, held = false,
+          continued = false](const Watched& w) mutable {
+    if (!held && cpu_of(w.pid) >= 0.05 * slowdown) {
+      kill(w.pid, SIGSTOP);
+      stopped = clock::now();
+      held = true;
+    } else if (held && !continued && since(stopped) >= 1.5) {
+      kill(w.pid, SIGCONT);
+      continued = true;
+    }
+    return false;
+  };
 }
 
 // A watch that has the run killed once program has written `count` status lines, and
@@ -332,12 +369,13 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   }
 }
 
-// Walks that last some seconds at this machine's pace run to the end: a terminal then
-// shows the answer alone, whether it gets standard output too or not, or the error line
-// alone when the answer cannot be written, at any width the line is cut to.
+// Walks that take a second of the processor at this machine's pace, held a moment so
+// that they show a status however the pace changes, run to the end: a terminal then shows
+// the answer alone, whether it gets standard output too or not, or the error line alone
+// when the answer cannot be written, at any width the line is cut to.
 TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
-  const std::int64_t full = levels_lasting(chainfull, 3);
-  const std::int64_t mixed = levels_lasting(chainmix, 3);
+  const std::int64_t full = levels_lasting(chainfull, 1);
+  const std::int64_t mixed = levels_lasting(chainmix, 1);
   const auto answer = [](std::int64_t n) {
     return std::to_string((n + 1) % 1000000007) + "\n";
   };
@@ -359,7 +397,8 @@ TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
     SCOPED_TRACE(named(c.program) + " <<< '" + input + "' at " +
                  std::to_string(c.columns) + " columns");
     const Result r =
-        run(c.program, input, Launch{.seconds = 60, .tty = c.tty, .columns = c.columns});
+        run(c.program, input,
+            Launch{.seconds = 60, .tty = c.tty, .columns = c.columns, .watch = held()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.out);
     const std::vector<std::string> lines = statuses(r.err, c.program);
@@ -368,8 +407,9 @@ TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
     for (const std::string& line : lines) EXPECT_LT(line.size(), width) << line;
     EXPECT_EQ(screen(r.err, width), c.screen) << shown(r.err);
   }
-  const Result r = run(chainfull, "1 " + std::to_string(full),
-                       Launch{.sink = "/dev/full", .seconds = 60, .tty = Terminal::err});
+  const Result r = run(
+      chainfull, "1 " + std::to_string(full),
+      Launch{.sink = "/dev/full", .seconds = 60, .tty = Terminal::err, .watch = held()});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(statuses(r.err, chainfull).empty()) << "no status: " << shown(r.err);
   // The error line alone, whatever reason may follow it.
@@ -437,17 +477,18 @@ TEST(Terminal, AStopDoesNotCountTowardsTheTimeLeft) {
 }
 
 // A job in the background of its terminal writes nothing there, not even when it ends,
-// and a terminal with TOSTOP set would stop it if it did; brought to the foreground, it
-// shows its status again.
+// and a terminal with TOSTOP set would stop it if it did; brought to the foreground after
+// three seconds, by which time it would have shown its status, it shows it.
 TEST(Terminal, NothingInTheBackground) {
-  const std::int64_t levels = levels_lasting(chainfull, 3);
+  const std::int64_t levels = levels_lasting(chainfull, 2);
   const std::string input = "1 " + std::to_string(levels);
   answers(chainfull, input, std::to_string((levels + 1) % 1000000007) + "\n",
           Launch{.seconds = 60, .tty = Terminal::err, .job = Job::background});
   bool brought = false;
   const clock::time_point start = clock::now();
+  // A walk that outlasts any wait: 3^62 values and more.
   const Result r = run(
-      chainfull, "22 2",
+      chainfull, "62 2",
       Launch{
           .tty = Terminal::err, .job = Job::background, .watch = [&](const Watched& w) {
             if (!brought && since(start) > 3 * slowdown) {
@@ -466,7 +507,7 @@ TEST(Terminal, NothingInTheBackground) {
 // that end well within their first second at this machine's pace, and the programs
 // that answer at once.
 TEST(Terminal, SilentOnAPipeForAQuickWalkAndForAnswersAtOnce) {
-  const std::int64_t levels = levels_lasting(chainfull, 3);
+  const std::int64_t levels = levels_lasting(chainfull, 1.5);
   answers(chainfull, "1 " + std::to_string(levels),
           std::to_string((levels + 1) % 1000000007) + "\n", Launch{.seconds = 60});
   const Launch terminal{.tty = Terminal::err};

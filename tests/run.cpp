@@ -395,6 +395,9 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.rss = usage.ru_maxrss;
+  for (const timeval& t : {usage.ru_utime, usage.ru_stime}) {
+    r.cpu += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  }
   r.out = how.sink.empty() ? slurp(out) : (std::fclose(out), "");
   return r;
 }

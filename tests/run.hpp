@@ -85,6 +85,7 @@ struct Result {
   int signal = 0;        // the signal that ended it, or 0
   bool stopped = false;  // it was still running at the time limit and was killed
   long rss = 0;          // peak resident memory in KiB
+  double cpu = 0;        // the processor time it used, in seconds
   std::string out;       // everything it wrote on standard output
   std::string err;       // everything it wrote on standard error, as bytes
 };
