@@ -272,12 +272,17 @@ std::int64_t levels_lasting(const std::string& program, double seconds) {
 }
 
 // The largest a, at most `most`, for which program answers "a b" on a pipe within a
-// hundredth of a second of the processor as this machine runs it: a walk that ends well
-// within the second after which a status is shown, even with eight other processes
-// beside it on every core, and even where an emulator makes the walks slow.
+// hundredth of a second of the processor more than it takes to start and answer "0 0",
+// as this machine runs it: a walk that ends well within the second after which a status
+// is shown, even with eight other processes beside it on every core, and even where an
+// emulator makes the walks slow.
 std::int64_t quick(const std::string& program, std::int64_t most, std::int64_t b) {
+  const double start = timed(program, "0 0");
   std::int64_t a = most;
-  while (a > 1 && timed(program, std::to_string(a) + " " + std::to_string(b)) > 0.01) --a;
+  while (a > 1 &&
+         timed(program, std::to_string(a) + " " + std::to_string(b)) > start + 0.01) {
+    --a;
+  }
   return a;
 }
 
@@ -316,25 +321,13 @@ std::function<bool(const Watched&)> held() {
   };
 }
 
-// A watch that has the run killed once program has written `count` status lines, and
-// records in `times` the seconds after `start` at which each first showed.
-std::function<bool(const Watched&)> until_statuses(const std::string& program,
-                                                   std::size_t count,
-                                                   clock::time_point start,
-                                                   std::vector<double>& times) {
-  return [=, &times](const Watched& w) {
-    const std::size_t seen = statuses(w.err, program).size();
-    while (times.size() < seen) times.push_back(since(start));
-    return seen >= count;
-  };
-}
-
 // Walks of several seconds at the least, watched until they have written three status
-// lines: a walk of many levels and a single sweep (of 2^35 values for chainfull, 2^33
-// for chainmix) for each program, with the number of values the status must give. The
-// lines come a second apart by the program's clock; the test's reading of the first
-// may lag, and under load or an emulator the line comes at the first look at the clock
-// after its second.
+// lines and the share shown has risen, which on a slow machine can take more lines: a
+// walk of many levels and a single sweep (of 2^35 values for chainfull, 2^33 for
+// chainmix) for each program, with the number of values the status must give. The lines
+// come a second apart by the program's clock; the test's reading of the first may lag,
+// and under load or an emulator the line comes at the first look at the clock after its
+// second.
 TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   struct Case {
     std::string program, input, total;
@@ -347,25 +340,36 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(named(c.program) + " <<< '" + c.input + "'");
+    const std::string start = named(c.program) + ": ";
+    // When each line first showed, in seconds after the run began.
     std::vector<double> times;
-    const clock::time_point start = clock::now();
-    const Result r = run(c.program, c.input,
-                         Launch{.tty = Terminal::err,
-                                .watch = until_statuses(c.program, 3, start, times)});
+    const clock::time_point began = clock::now();
+    const auto risen = [&](const Watched& w) {
+      const std::vector<std::string> lines = statuses(w.err, c.program);
+      while (times.size() < lines.size()) times.push_back(since(began));
+      if (lines.size() < 3) return false;
+      const auto first = reading(lines.front(), start, c.total);
+      const auto last = reading(lines.back(), start, c.total);
+      return !first || !last || last->share > first->share;
+    };
+    const Result r =
+        run(c.program, c.input, Launch{.tty = Terminal::err, .watch = risen});
     EXPECT_EQ(r.out, "");
     const std::vector<std::string> lines = statuses(r.err, c.program);
     ASSERT_GE(lines.size(), 3u) << shown(r.err);
+    ASSERT_GE(times.size(), 3u);
     EXPECT_GE(times[0], 1) << "a status within the first second";
     EXPECT_GE(times[2] - times[0], 1.5) << "three statuses in less than two seconds";
     EXPECT_LE(times[2] - times[0], 4 * slowdown) << "statuses seconds apart";
     double before = -1;
     for (const std::string& line : lines) {
-      const std::optional<Reading> read = reading(line, named(c.program) + ": ", c.total);
+      const std::optional<Reading> read = reading(line, start, c.total);
       ASSERT_TRUE(read.has_value()) << line;
-      EXPECT_GT(read->share, before) << line;
+      EXPECT_GE(read->share, before) << line;
       EXPECT_LT(read->share, 100) << line;
       before = read->share;
     }
+    EXPECT_GT(before, reading(lines.front(), start, c.total)->share) << shown(r.err);
   }
 }
 
