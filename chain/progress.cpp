@@ -1,7 +1,6 @@
 #include "progress.hpp"
 
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -127,10 +126,10 @@ std::string share(double done, Count total) {
   double e = std::floor(lg);
   double m = std::floor(std::pow(10, lg - e) * 10) / 10;
   if (m >= 10) m = 1, e += 1;
-  if (e >= -4)
-    return formatted(m * std::pow(10, e), std::chars_format::fixed,
-                     1 - static_cast<int>(e)) +
-           "%";
+  if (e >= -4) {
+    const int decimals = 1 - static_cast<int>(e);
+    return formatted(m * std::pow(10, e), std::chars_format::fixed, decimals) + "%";
+  }
   return formatted(m, std::chars_format::fixed, 1) + "e" + whole(e) + "%";
 }
 
