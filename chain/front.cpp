@@ -8,7 +8,9 @@
 
 namespace chain {
 
-int solve() {
+int solve(int argc) {
+  if (!io::output_open(program)) return 1;
+  io::hint_arguments(argc, program, "a and b");
   std::int64_t a = 0;
   std::int64_t b = 0;
   if (!io::read_integer(a, "a", program) || !io::read_integer(b, "b", program)) return 1;
@@ -21,8 +23,8 @@ int solve() {
 
 }  // namespace chain
 
-int main() {
+int main(int argc, char**) {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  return chain::solve();
+  return chain::solve(argc);
 }

@@ -16,9 +16,11 @@ std::int64_t f(std::int64_t a, std::int64_t b);
 // Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr.
 const char* refuse(std::int64_t a, std::int64_t b);
 
-// Reads a and b from standard input and writes f(a, b) on one line. Returns the exit
-// status: 0, or 1 after one error line on standard error, with nothing on standard
-// output unless it was the writing of the answer that failed.
-int solve();
+// Reads a and b from standard input and writes f(a, b) on one line, for a program given
+// argc - 1 arguments, which it only counts. Returns the exit status: 0, or 1 after one
+// error line on standard error, with nothing on standard output unless it was the
+// writing of the answer that failed. A closed standard output is found before the input
+// is read.
+int solve(int argc);
 
 }  // namespace chain

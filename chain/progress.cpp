@@ -1,5 +1,7 @@
 #include "progress.hpp"
 
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <initializer_list>
 #include <limits>
 
 #include "walk.hpp"
@@ -21,19 +23,35 @@ using clock = std::chrono::steady_clock;
 constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
 
 // Values between two looks at the clock on a terminal: a millisecond of the fastest
-// walk and some ten of the slowest, so that a look, some tens of nanoseconds, costs
-// nothing measurable while the status line still moves on time.
+// walk and some ten of the slowest, so that a look costs nothing measurable while the
+// status line still moves on time.
 constexpr std::int64_t step = std::int64_t{1} << 20;
 
-// The walk being counted: the program's name, its input, and when it started.
+// A time between two looks in which the process ran for this many seconds less than the
+// clock moved on is one in which it was stopped (Ctrl-Z), rather than one in which it
+// waited for a processor: only the time it ran then counts towards the rate.
+constexpr double stop_seconds = 0.5;
+
+// The width taken for a terminal that gives none.
+constexpr std::size_t default_columns = 80;
+
+// The longest time left given as a figure, in years; beyond it, "more than 1000 years".
+constexpr double longest_years = 1000;
+
+// A year in seconds.
+constexpr double year = 365.25 * 86400;
+
+// The walk being counted: the program's name and its input.
 const char* name = "";
 std::int64_t top_a = 0;
 std::int64_t top_b = 0;
-clock::time_point started{};
 
 bool terminal = false;         // standard error is a terminal
-bool shown = false;            // a status line is on it now
+std::size_t row = 0;           // the columns of status text on the cursor's row
 clock::time_point due{};       // when the status line is next written
+clock::time_point last{};      // the time of the last look
+double last_cpu = 0;           // the processor time spent up to the last look, in s
+double active = 0;             // the seconds the walk has run, less those it was stopped
 std::uint64_t spent = 0;       // the values visited up to the last look
 std::int64_t given = endless;  // the budget as it was given at the last look
 
@@ -46,28 +64,35 @@ std::optional<std::uint64_t> power(std::uint64_t base, std::int64_t n) {
   return p;
 }
 
-// n as printf's "%.{precision}{f, e or g}" writes it, for the format given: with
-// std::to_chars, which a fortified build needs no checked variant of.
+// n as printf's "%.{precision}{f or e}" writes it, for the format given: with
+// std::to_chars, which a fortified build needs no checked variant of. For |n| < 1e30.
 std::string formatted(double n, std::chars_format format, int precision) {
-  char text[400];  // the longest fixed form of a double has 309 digits before the point
+  char text[64];
   return std::string(text,
                      std::to_chars(text, text + sizeof text, n, format, precision).ptr);
 }
 
-// n in a short form: all its digits below a million, else three significant ones, as
-// in 1.05e10; "over 1e308" past the largest double.
-std::string short_number(double n) {
-  if (!std::isfinite(n)) return "over 1e308";
-  if (n < 1e6) return formatted(n, std::chars_format::fixed, 0);
-  const std::string text = formatted(n, std::chars_format::scientific, 2);  // 1.05e+10
-  const std::size_t e = text.find('e');
-  return text.substr(0, e + 1) + std::to_string(std::atoi(text.c_str() + e + 1));
+// n with no decimals, for |n| < 1e30.
+std::string whole(double n) {
+  return formatted(n, std::chars_format::fixed, 0);
+}
+
+// A count in a short form: all its digits below a million, else three significant ones
+// and the power of ten, as in 1.05e10 or 2.00e558.
+std::string short_number(Count c) {
+  if (c.n < 1e6) return whole(std::round(c.n));
+  double e = std::floor(c.lg);
+  double m = std::round(std::pow(10, c.lg - e) * 100) / 100;
+  if (m >= 10) m /= 10, e += 1;
+  return formatted(m, std::chars_format::fixed, 2) + "e" + whole(e);
 }
 
 // How long `seconds` is, for seconds >= 0, in the largest unit of which it is at least
 // one (two of days and of years), rounded to a whole number of it that is at least 1:
-// "3 s", "12 min", "5 h", "4 days" or "37 years".
-std::string duration(double seconds) {
+// "about 3 s left", "about 12 min left", "about 5 h left", "about 4 days left" or "about
+// 37 years left"; past 1000 years (infinity too), "more than 1000 years left".
+std::string time_left(double seconds) {
+  if (!(seconds <= longest_years * year)) return "more than 1000 years left";
   struct Unit {
     const char* name;
     double length, next;  // its length in seconds, and how many make the next unit
@@ -77,24 +102,79 @@ std::string duration(double seconds) {
                             {"min", 60, 60},
                             {"h", 3600, 48},
                             {"days", day, 730},
-                            {"years", 365.25 * day, 0}};
+                            {"years", year, 0}};
   const Unit* u = units;
   while (u->next > 0 && std::round(seconds / u->length) >= u->next) ++u;
-  return short_number(std::max(1.0, std::round(seconds / u->length))) + " " + u->name;
+  const double n = std::max(1.0, std::round(seconds / u->length));
+  return "about " + whole(n) + " " + u->name + " left";
 }
 
-// The share of done in total as a percentage: with one decimal, cut rather than rounded
-// so that it reads 100.0% only at the end, and with two significant digits below 0.1%.
-std::string share(double done, double total) {
-  const double percent = total > 0 ? 100 * done / total : 100;
-  if (percent >= 0.1)
-    return formatted(std::floor(percent * 10) / 10, std::chars_format::fixed, 1) + "%";
-  return formatted(percent, std::chars_format::general, 2) + "%";
+// The share of done values in total as a percentage, for 0 <= done <= total: cut rather
+// than rounded, so that it reads 100.0% only at the end and never more than is done; with
+// one decimal from 0.1% up, with two significant digits below, as in 0.018%, 0.00057%
+// or 3.1e-101%; 0% before any value.
+std::string share(double done, Count total) {
+  if (done <= 0) return "0%";
+  const double percent = 100 * done / total.n;
+  if (percent >= 0.1) {
+    const double cut = std::floor(std::min(percent, 100.0) * 10) / 10;
+    return formatted(cut, std::chars_format::fixed, 1) + "%";
+  }
+  // Past the range of a double (or nearly), from the logarithms.
+  const double lg =
+      percent > 1e-290 ? std::log10(percent) : 2 + std::log10(done) - total.lg;
+  double e = std::floor(lg);
+  double m = std::floor(std::pow(10, lg - e) * 10) / 10;
+  if (m >= 10) m = 1, e += 1;
+  if (e >= -4) {
+    const int decimals = 1 - static_cast<int>(e);
+    return formatted(m * std::pow(10, e), std::chars_format::fixed, decimals) + "%";
+  }
+  return formatted(m, std::chars_format::fixed, 1) + "e" + whole(e) + "%";
+}
+
+// The processor time this process has spent, in seconds, which stands still while it is
+// stopped.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The width of the terminal on standard error, asked afresh so that a resize is seen,
+// or default_columns when it gives none.
+std::size_t columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return default_columns;
+}
+
+// Whether the process may write on the terminal of standard error: its process group is
+// the terminal's foreground group, or the terminal is not its controlling terminal and
+// so has no foreground group for it. A job in the background writes nothing.
+bool in_foreground() {
+  const pid_t group = tcgetpgrp(STDERR_FILENO);
+  return group == -1 || group == getpgrp();
 }
 
 // Writes text on standard error as it is; a failure there is not the answer's concern.
 void say(const std::string& text) {
   std::fputs(text.c_str(), stderr);
+}
+
+// Replaces the status text on the cursor's row with text, for a terminal of `width`
+// columns and text shorter than that: a carriage return, the text, and spaces over what
+// the old text left within the width; after an empty text the cursor goes back to the
+// start of the row. Nothing but printable text, spaces and carriage returns is sent, so
+// that every terminal shows it alike.
+void put(const std::string& text, std::size_t width) {
+  if (text.empty() && row == 0) return;
+  std::string line = "\r" + text;
+  const std::size_t cover = std::min(row, width - 1);
+  if (cover > text.size()) line.append(cover - text.size(), ' ');
+  if (text.empty()) line += '\r';
+  say(line);
+  row = text.size();
 }
 
 }  // namespace
@@ -106,15 +186,22 @@ void look(std::int64_t low) {
   given = budget = terminal ? step : endless;
   if (!terminal) return;
   const clock::time_point now = clock::now();
+  const double cpu = cpu_seconds();
+  const double wall = std::chrono::duration<double>(now - last).count();
+  const double ran = cpu - last_cpu;
+  active += wall - ran > stop_seconds ? ran : wall;
+  last = now;
+  last_cpu = cpu;
   if (now < due) return;
-  const double seconds = std::chrono::duration<double>(now - started).count();
-  const double done = static_cast<double>(spent);
-  std::string line = "\r";  // appended piece by piece: g++ 12 warns on "\r" + string
-  line.append(name).append(": ");
-  line.append(status(done, visits_about(top_a, top_b, low), seconds)).append("\033[K");
-  say(line);
-  shown = true;
   due = now + std::chrono::seconds(1);
+  if (!in_foreground()) {
+    row = 0;  // the shell has moved the cursor on from the row of the last text
+    return;
+  }
+  const std::size_t width = columns();
+  put(status(name, static_cast<double>(spent), visits_about(top_a, top_b, low), active,
+             width),
+      width);
 }
 
 void passed_one_by_one(std::int64_t n, std::int64_t a, std::int64_t low) {
@@ -142,11 +229,16 @@ std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t
   return sum;
 }
 
-double visits_about(std::int64_t a, std::int64_t b, std::int64_t low) {
-  if (const auto exact = visits(a, b, low)) return static_cast<double>(*exact);
+Count visits_about(std::int64_t a, std::int64_t b, std::int64_t low) {
+  if (const auto exact = visits(a, b, low)) {
+    const auto n = static_cast<double>(*exact);
+    return {n, std::log10(n)};
+  }
+  // x^a (1 + (1 - 1/x)^a), the - 1 lost beside 2^64 or more.
   const double x = static_cast<double>(b - low) + 2;
   const double n = static_cast<double>(a);
-  return std::pow(x, n) + std::pow(x - 1, n) - 1;
+  return {std::pow(x, n) + std::pow(x - 1, n) - 1,
+          n * std::log10(x) + std::log10(1 + std::pow(1 - 1 / x, n))};
 }
 
 std::uint64_t visited() {
@@ -158,22 +250,37 @@ void start_walk(const char* program, std::int64_t a, std::int64_t b) {
   top_a = a;
   top_b = b;
   terminal = isatty(STDERR_FILENO) == 1;
-  started = clock::now();
-  due = started + std::chrono::seconds(1);
+  last = clock::now();
+  last_cpu = terminal ? cpu_seconds() : 0;
+  due = last + std::chrono::seconds(1);
+  active = 0;
+  row = 0;
   spent = 0;
   given = budget = terminal ? step : endless;
 }
 
 void end_walk() {
-  if (shown) say("\r\033[K");
-  shown = false;
+  if (row > 0 && in_foreground()) put("", columns());
+  row = 0;
 }
 
-std::string status(double done, double total, double seconds) {
-  const double left = (total - done) / (done / seconds);
-  std::string text = share(done, total) + " of " + short_number(total) + " values";
-  if (std::isfinite(left)) text += ", about " + duration(left) + " left";
-  return text;
+std::string status(const std::string& program, double done, Count total, double seconds,
+                   std::size_t width) {
+  const std::string percent = share(done, total);
+  std::string left;
+  if (done > 0 && seconds > 0) {
+    left = ", " + time_left((total.n - done) * (seconds / done));
+  }
+  const std::string named = program + ": " + percent;
+  std::string whole_line = named;
+  whole_line.append(" of ").append(short_number(total)).append(" values").append(left);
+  std::string no_total = named;
+  no_total.append(left);
+  for (const std::string* text : std::initializer_list<const std::string*>{
+           &whole_line, &no_total, &named, &percent}) {
+    if (text->size() < width) return *text;
+  }
+  return "";
 }
 
 }  // namespace chain

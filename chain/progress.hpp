@@ -2,10 +2,12 @@
 
 // The progress of a walk, shown on standard error when that is a terminal: once the walk
 // has run for a second, one status line, rewritten in place about once a second and
-// erased before the answer is written. The walk reports the values it visits a level or
-// a piece of a sweep at a time, and looks at the clock only when it has spent a budget
-// of values since the last look; on a pipe the budget never runs out, so a report costs
-// one subtraction and one branch.
+// erased before the answer is written. The line is cut to the terminal's width, holds
+// no escape sequence, and is written only while the process is in the terminal's
+// foreground. The walk reports the values it visits a level or a piece of a sweep at a
+// time, and looks at the clock only when it has spent a budget of values since the last
+// look; on a pipe the budget never runs out, so a report costs one subtraction and one
+// branch.
 
 #include <cstdint>
 #include <optional>
@@ -77,8 +79,15 @@ inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
 // b >= low, else 0; nothing when it is 2^64 or more.
 std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t low);
 
-// visits() as a floating-point number, for any a and b for which that is defined.
-double visits_about(std::int64_t a, std::int64_t b, std::int64_t low);
+// A number of values that may pass the largest double: n, the number itself or infinity
+// beyond the largest double, and lg, its base-10 logarithm, finite for every walk.
+struct Count {
+  double n, lg;
+};
+
+// The number visits() gives, also where it passes 2^64 or even the largest double, for
+// a >= 1 and b >= low; n is exact while that number is below 2^53.
+Count visits_about(std::int64_t a, std::int64_t b, std::int64_t low);
 
 // The values visited since start_walk(), exactly while they are fewer than 2^64.
 std::uint64_t visited();
@@ -87,11 +96,16 @@ std::uint64_t visited();
 // whether standard error is a terminal on which to show its progress.
 void start_walk(const char* name, std::int64_t a, std::int64_t b);
 
-// Erases the status line if one is shown, so that the terminal is left as before.
+// Erases the status line if one is shown and the process is in the foreground, so that
+// the terminal is left as before.
 void end_walk();
 
-// The status after `done` of `total` values in `seconds`, for 0 <= done <= total and
-// seconds > 0, such as "37.2% of 1.05e10 values, about 3 s left".
-std::string status(double done, double total, double seconds);
+// The status line of `program` after `done` of `total` values in `seconds` of running,
+// for 0 <= done <= total: the longest of
+// "chainfull: 37.2% of 1.05e10 values, about 3 s left", then the same without the total,
+// without the time left, and the share alone, that is shorter than `width`; empty when
+// none is. No time left before the first value.
+std::string status(const std::string& program, double done, Count total, double seconds,
+                   std::size_t width);
 
 }  // namespace chain

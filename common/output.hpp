@@ -3,6 +3,9 @@
 // Writing the answer on standard output, and the error line when that fails, as all five
 // programs do.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 
@@ -21,6 +24,16 @@ bool write_line(const char* program, const T&... parts) {
   const int err = errno;
   if (std::cout) return true;
   print_error(program, "cannot write the answer", err);
+  return false;
+}
+
+// Whether standard output is open for writing. When it is closed or open only for
+// reading, writes program's error line as a failed write would ("cannot write the answer:
+// Bad file descriptor") and returns false, so that a program says so before it computes.
+inline bool output_open(const char* program) {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
+  print_error(program, "cannot write the answer", EBADF);
   return false;
 }
 

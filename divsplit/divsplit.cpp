@@ -15,7 +15,9 @@ const char program[] = "divsplit";
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+  if (!io::output_open(program)) return 1;
+  io::hint_arguments(argc, program, "n and k");
   std::int32_t n = 0;
   std::int32_t k = 0;
   if (!io::read_integer(n, "n", program) || !io::read_integer(k, "k", program)) return 1;

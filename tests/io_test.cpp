@@ -34,38 +34,41 @@ TEST(Input, UnreadableInputIsRefused) {
   const std::vector<Case> cases = {
       {"", 0, "is missing"},
       {" \n\t", 0, "is missing"},
-      {"-", 0, "is not an integer"},
-      {"+", 0, "is not an integer"},
-      {"-\n", 0, "is not an integer"},
-      {"x 2", 0, "is not an integer"},
-      {".5", 0, "is not an integer"},
-      {"- 3 2", 0, "is not an integer"},
-      {"--3 2", 0, "is not an integer"},
-      {"99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
-      {"-99999999999999999999999999 1", 0, "is out of the {bits}-bit range"},
+      {"-", 0, "is not an integer: '-'"},
+      {"+", 0, "is not an integer: '+'"},
+      {"-\n", 0, "is not an integer: '-'"},
+      {"x 2", 0, "is not an integer: 'x'"},
+      {".5", 0, "is not an integer: '.5'"},
+      {"- 3 2", 0, "is not an integer: '-'"},
+      {"--3 2", 0, "is not an integer: '--3'"},
+      {"99999999999999999999999999 1", 0,
+       "is out of the {bits}-bit range: '99999999999999999999...'"},
+      {"-99999999999999999999999999 1", 0,
+       "is out of the {bits}-bit range: '-9999999999999999999...'"},
       {"3", 1, "is missing"},
       {"3 \n ", 1, "is missing"},
-      {"3 y", 1, "is not an integer"},
-      {"3 -", 1, "is not an integer"},
-      {"3\n+", 1, "is not an integer"},
-      {"3.5 2", 1, "is not an integer"},
-      {"1 99999999999999999999999999", 1, "is out of the {bits}-bit range"},
+      {"3 y", 1, "is not an integer: 'y'"},
+      {"3 -", 1, "is not an integer: '-'"},
+      {"3\n+", 1, "is not an integer: '+'"},
+      {"3.5 2", 1, "is not an integer: '.5'"},
+      {"1 99999999999999999999999999", 1,
+       "is out of the {bits}-bit range: '99999999999999999999...'"},
       // A NUL byte is a character like any other, neither white space nor an end; CR,
       // VT and FF are white space, so input of nothing else ends before the number.
-      {"\0"s, 0, "is not an integer"},
-      {"\0 3 2"s, 0, "is not an integer"},
+      {"\0"s, 0, "is not an integer: '\\0'"},
+      {"\0 3 2"s, 0, "is not an integer: '\\0'"},
       {"\r", 0, "is missing"},
       {"\v", 0, "is missing"},
       {"\f", 0, "is missing"},
       {"\r\n\v\f", 0, "is missing"},
-      {"\r-", 0, "is not an integer"},
-      {"3\0"s, 1, "is not an integer"},
-      {"3 \0 2"s, 1, "is not an integer"},
+      {"\r-", 0, "is not an integer: '-'"},
+      {"3\0"s, 1, "is not an integer: '\\0'"},
+      {"3 \0 2"s, 1, "is not an integer: '\\0'"},
       {"3\r\n", 1, "is missing"},
       {"3\v", 1, "is missing"},
       {"3\f", 1, "is missing"},
       {"3\f\v\r\n\r", 1, "is missing"},
-      {"3\v+", 1, "is not an integer"},
+      {"3\v+", 1, "is not an integer: '+'"},
   };
   for (const Reader& p : readers()) {
     for (const Case& c : cases) {
@@ -77,6 +80,36 @@ TEST(Input, UnreadableInputIsRefused) {
       refuses(p.path, c.input, p.name + ": " + p.numbers[c.at] + " " + why + "\n");
     }
   }
+}
+
+// The word that cannot be read is quoted up to the next white space, cut after 20 bytes,
+// with every byte that a terminal would not show as itself escaped, and the backslash
+// too; reading stops at the first byte that is not a digit, so the number before it is
+// read.
+TEST(Input, TheRefusedWordIsQuotedAsRead) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"3x 2", "'x'"},
+      {"3.0 2", "'.0'"},
+      {"3,2", "',2'"},
+      {"3 abcdefghijklmnopqrst 2", "'abcdefghijklmnopqrst'"},
+      {"3 abcdefghijklmnopqrstu 2", "'abcdefghijklmnopqrst...'"},
+      {"3 " + std::string(100000, 'z'), "'zzzzzzzzzzzzzzzzzzzz...'"},
+      {"3\x01\x7f\xff\\\x1b[2J\t2"s, R"('\x01\x7f\xff\\\x1b[2J')"},
+      {"3 +-5", "'+-5'"},
+  };
+  for (const Reader& p : readers()) {
+    if (p.numbers.size() < 2) continue;  // triprod reads only n
+    for (const auto& [input, quote] : cases) {
+      refuses(p.path, input,
+              p.name + ": " + p.numbers[1] + " is not an integer: " + quote + "\n");
+    }
+    refuses(p.path, "3 1234567890123456789012345",
+            p.name + ": " + p.numbers[1] + " is out of the " + std::to_string(p.bits) +
+                "-bit range: '12345678901234567890...'\n");
+  }
+  refuses(triprod, "\x01",
+          R"(triprod: n is not an integer: '\x01')"
+          "\n");
 }
 
 // Every kind of white space before, between and after the numbers, CR LF line ends among
@@ -95,16 +128,20 @@ TEST(Input, EveryKindOfWhiteSpaceSeparatesTheNumbers) {
   }
 }
 
-// Standard input closed, or a directory: reading fails, which is not the input's fault,
-// and the line says why as the system does.
+// Standard input closed, or a directory, or a read that fails right after the digits of
+// the last number (a terminal that hangs up, a non-blocking pipe that is empty): reading
+// fails, which is not the input's fault and no end of it, and the line says why as the
+// system does.
 TEST(Input, AReadErrorIsItsOwnErrorWithTheReason) {
   const std::vector<std::pair<Stdin, std::string>> cases = {
       {Stdin::closed, "Bad file descriptor"},
       {Stdin::directory, "Is a directory"},
+      {Stdin::hangup, "Input/output error"},
+      {Stdin::nonblocking, "Resource temporarily unavailable"},
   };
   for (const Reader& p : readers()) {
     for (const auto& [in, reason] : cases) {
-      refuses(p.path, "3 2", p.name + ": cannot read the input: " + reason + "\n",
+      refuses(p.path, p.sample, p.name + ": cannot read the input: " + reason + "\n",
               Launch{.in = in});
     }
   }
@@ -113,32 +150,37 @@ TEST(Input, AReadErrorIsItsOwnErrorWithTheReason) {
 TEST(Input, NumbersAreReadUpToTheEndsOfTheirType) {
   const std::string max = "9223372036854775807", min = "-9223372036854775808";
   const std::string over = "9223372036854775808", under = "-9223372036854775809";
-  const std::string a = "a is out of the 64-bit range",
-                    b = "b is out of the 64-bit range";
+  // The error about x, quoting the word read.
+  const auto beyond = [](const std::string& x, int bits, const std::string& word) {
+    return x + " is out of the " + std::to_string(bits) + "-bit range: '" + word + "'";
+  };
   std::vector<Bound> bounds;
   for (const std::string& program : {chainfull, chainmix, chainone}) {
     // f(a, 0) and f(0, b) need no walk; chainone answers 0 for every b but 1.
     const std::string one = program == chainone ? "0\n" : "1\n";
-    bounds.insert(bounds.end(), {
-                                    {program, max + " 0", one, over + " 0", a},
-                                    {program, min + " 0", one, under + " 0", a},
-                                    {program, "0 " + max, one, "0 " + over, b},
-                                    {program, "0 " + min, one, "0 " + under, b},
-                                });
+    bounds.insert(bounds.end(),
+                  {
+                      {program, max + " 0", one, over + " 0", beyond("a", 64, over)},
+                      {program, min + " 0", one, under + " 0", beyond("a", 64, under)},
+                      {program, "0 " + max, one, "0 " + over, beyond("b", 64, over)},
+                      {program, "0 " + min, one, "0 " + under, beyond("b", 64, under)},
+                  });
   }
-  const std::string n = "n is out of the 32-bit range",
-                    k = "k is out of the 32-bit range";
-  bounds.insert(
-      bounds.end(),
-      {
-          {divsplit, "2147483647 2147483647", "1\n2147483647 \n", "2147483648 2147483647",
-           n},
-          {divsplit, "-2147483648 5", "-1\n", "-2147483649 5", n},
-          {divsplit, "1 2147483647", "0\n\n", "1 2147483648", k},
-          {divsplit, "1 -2147483648", "0\n\n", "1 -2147483649", k},
-          {triprod, "2147483647", "9903520314283042197045510144\n", "2147483648", n},
-          {triprod, "-2147483648", "-9903520300447984148205797376\n", "-2147483649", n},
-      });
+  bounds.insert(bounds.end(),
+                {
+                    {divsplit, "2147483647 2147483647", "1\n2147483647 \n",
+                     "2147483648 2147483647", beyond("n", 32, "2147483648")},
+                    {divsplit, "-2147483648 5", "-1\n", "-2147483649 5",
+                     beyond("n", 32, "-2147483649")},
+                    {divsplit, "1 2147483647", "0\n\n", "1 2147483648",
+                     beyond("k", 32, "2147483648")},
+                    {divsplit, "1 -2147483648", "0\n\n", "1 -2147483649",
+                     beyond("k", 32, "-2147483649")},
+                    {triprod, "2147483647", "9903520314283042197045510144\n",
+                     "2147483648", beyond("n", 32, "2147483648")},
+                    {triprod, "-2147483648", "-9903520300447984148205797376\n",
+                     "-2147483649", beyond("n", 32, "-2147483649")},
+                });
   holds(bounds);
 }
 
@@ -155,9 +197,46 @@ TEST(Arguments, ChangeNothing) {
                    (args.size() > 1 ? " '" + args.back() + "'" : ""));
       const Launch how{.args = args};
       answers(p.path, p.sample, p.answer, how);
-      refuses(p.path, "x", p.name + ": " + p.numbers.front() + " is not an integer\n",
-              how);
+      refuses(p.path, "x",
+              p.name + ": " + p.numbers.front() + " is not an integer: 'x'\n", how);
     }
+  }
+}
+
+// At a terminal, where a program would wait in silence for input while its user thinks
+// it reads its arguments, one line says that it does not, and it goes on to answer
+// what is typed. Without arguments nothing is said.
+TEST(Arguments, AtATerminalAreSaidToBeIgnored) {
+  for (const Reader& p : readers()) {
+    std::string numbers = p.numbers.front();
+    if (p.numbers.size() > 1) numbers += " and " + p.numbers.back();
+    const std::string hint = p.name + ": arguments are ignored; reading " + numbers +
+                             " from standard input\r\n";
+    SCOPED_TRACE(p.name);
+    const Result r =
+        run(p.path, p.sample,
+            Launch{.args = {"3", "2"}, .in = Stdin::typed, .tty = Terminal::err});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, p.answer);
+    EXPECT_EQ(r.err, hint);
+    answers(p.path, p.sample, p.answer, Launch{.in = Stdin::typed, .tty = Terminal::err});
+  }
+}
+
+// A closed standard output, or one open only for reading, is found before anything is
+// computed: at once even for a walk that would outlast every time limit.
+TEST(Output, AClosedOneIsFoundAtOnce) {
+  for (const Reader& p : readers()) {
+    for (const Stdout output : {Stdout::closed, Stdout::read_only}) {
+      refuses(p.path, p.sample,
+              p.name + ": cannot write the answer: Bad file descriptor\n",
+              Launch{.output = output});
+    }
+  }
+  for (const std::string& program : {chainfull, chainmix}) {
+    refuses(program, "62 1000000000",
+            named(program) + ": cannot write the answer: Bad file descriptor\r\n",
+            Launch{.tty = Terminal::err, .output = Stdout::closed});
   }
 }
 

@@ -22,9 +22,12 @@ namespace {
 // A message as a page lists it, for one program: the text after "program: ". When it
 // ends in the placeholder for the system's reason, `reasoned` is set, text keeps what
 // comes before the placeholder and examples holds the reasons the page gives for it.
+// When it ends in the placeholder for a quoted word, `quoted` is set and text keeps what
+// comes before the quotes.
 struct Listed {
   std::string text;
   bool reasoned = false;
+  bool quoted = false;
   std::vector<std::string> examples;
 };
 
@@ -97,6 +100,12 @@ void record(const std::string& tag, const std::vector<std::string>& programs,
     listed.reasoned = true;
     listed.examples = examples;
   }
+  const std::string word = "'{word}'";
+  if (listed.text.size() > word.size() &&
+      listed.text.substr(listed.text.size() - word.size()) == word) {
+    listed.text.erase(listed.text.size() - word.size());
+    listed.quoted = true;
+  }
   EXPECT_EQ(listed.text.find('{'), std::string::npos) << "unknown placeholder: " << tag;
   for (const std::string& program : programs) {
     if (who == "{prog}" || who == program) into[program].push_back(listed);
@@ -134,6 +143,11 @@ std::map<std::string, std::vector<Listed>> listed_on(
 
 // Whether message, printed after "program: ", is the listed one.
 bool matches(const Listed& listed, const std::string& message) {
+  if (listed.quoted) {
+    return message.size() >= listed.text.size() + 2 &&
+           message.rfind(listed.text, 0) == 0 && message[listed.text.size()] == '\'' &&
+           message.back() == '\'';
+  }
   if (!listed.reasoned) return message == listed.text;
   return message.size() > listed.text.size() && message.rfind(listed.text, 0) == 0;
 }
@@ -163,13 +177,17 @@ std::vector<std::string> provoking(const Reader& p) {
 }
 
 // Every message program prints after "program: " for the provoking inputs, with standard
-// input closed and a directory, and with its answer written to a full disk and to a file
-// that can take none of it while SIGXFSZ is ignored. Each error must be one line.
+// input closed, a directory and a terminal that hangs up, with standard output closed,
+// and with its answer written to a full disk and to a file that can take none of it
+// while SIGXFSZ is ignored; and the notice it prints when it is given arguments at a
+// terminal. Each must be one line.
 std::set<std::string> printed(const Reader& p) {
   std::vector<std::pair<std::string, Launch>> runs;
   for (const std::string& input : provoking(p)) runs.push_back({input, Launch{}});
   runs.push_back({p.sample, Launch{.in = Stdin::closed}});
   runs.push_back({p.sample, Launch{.in = Stdin::directory}});
+  runs.push_back({p.sample, Launch{.in = Stdin::hangup}});
+  runs.push_back({p.sample, Launch{.output = Stdout::closed}});
   runs.push_back({p.sample, Launch{.sink = "/dev/full"}});
   runs.push_back({p.sample, Launch{.limit = 0, .ignore = true}});
   std::set<std::string> messages;
@@ -183,6 +201,12 @@ std::set<std::string> printed(const Reader& p) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     messages.insert(r.err.substr(start.size(), r.err.size() - start.size() - 1));
   }
+  const Result r = run(p.path, p.sample,
+                       Launch{.args = {"1"}, .in = Stdin::typed, .tty = Terminal::err});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("\r\n"), r.err.size() - 2) << r.err;  // a terminal's line end
+  messages.insert(r.err.substr(start.size(), r.err.size() - start.size() - 2));
   return messages;
 }
 

@@ -5,8 +5,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +17,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
 #include "target.hpp"
 
+const double slowdown = target::slowdown;
 const std::string chainfull = CHAINFULL;
 const std::string chainone = CHAINONE;
 const std::string chainmix = CHAINMIX;
@@ -92,12 +97,15 @@ pid_t spawn(const std::string& program, char* const argv[],
   return pid;
 }
 
-// Reads the child's standard error from fd until the child ends, killing it once it has
-// run for `seconds`; reaps it into status and usage. Returns whether it was killed.
-// Between reads it looks whether the child has ended while something it started still
-// holds the pipe open.
-bool collect(pid_t pid, int fd, double seconds, std::string& text, int& status,
-             rusage& usage) {
+// Reads the child's standard error from fd until the child `waited` ends, killing the
+// program `pid` (the child itself, or a child of it) once it has run for `seconds` or
+// once `tick`, called after every read and at least every 100 ms, returns true; reaps
+// the child into status and usage. Returns whether the program was killed, and sets
+// `asked` when tick asked for that. Between reads it looks whether the child has ended
+// while something it started still holds the pipe open.
+bool collect(pid_t pid, pid_t waited, int fd, double seconds,
+             const std::function<bool()>& tick, std::string& text, int& status,
+             rusage& usage, bool& asked) {
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                            std::chrono::duration<double>(seconds));
@@ -108,7 +116,8 @@ bool collect(pid_t pid, int fd, double seconds, std::string& text, int& status,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now())
             .count();
-    if (left <= 0 && !killed) killed = kill(pid, SIGKILL) == 0;
+    if (!killed && tick()) asked = true;
+    if ((left <= 0 || asked) && !killed) killed = kill(pid, SIGKILL) == 0;
     pollfd ready{fd, POLLIN, 0};
     const auto wait = killed ? 100 : std::clamp<long long>(left, 0, 100);
     if (poll(&ready, 1, static_cast<int>(wait)) > 0) {
@@ -119,7 +128,7 @@ bool collect(pid_t pid, int fd, double seconds, std::string& text, int& status,
       }
       if (n == 0 || errno != EINTR) break;
     }
-    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+    if (wait4(waited, &status, WNOHANG, &usage) == waited) {
       reaped = true;
       break;
     }
@@ -128,7 +137,7 @@ bool collect(pid_t pid, int fd, double seconds, std::string& text, int& status,
   for (ssize_t n = 0; (n = read(fd, buf, sizeof buf)) > 0;) {
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!reaped && wait4(pid, &status, 0, &usage) != pid) {
+  if (!reaped && wait4(waited, &status, 0, &usage) != waited) {
     throw std::runtime_error("cannot wait");
   }
   return killed;
@@ -148,6 +157,156 @@ void open_err(Terminal tty, int (&ends)[2]) {
   for (const int fd : ends) fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+// Gives the pseudo-terminal of fd, its master or its slave, that many columns and 24
+// rows.
+void set_columns(int fd, unsigned short columns) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 24;
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
+// Sets the pseudo-terminal whose slave is fd up as how asks: its width, echo off where
+// input is typed, TOSTOP for a job.
+void set_up(int fd, const Launch& how) {
+  if (how.columns > 0) set_columns(fd, how.columns);
+  termios mode{};
+  tcgetattr(fd, &mode);
+  if (how.in == Stdin::typed) mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (how.job != Job::none) mode.c_lflag |= TOSTOP;
+  tcsetattr(fd, TCSANOW, &mode);
+}
+
+// One of the program's descriptors 0 to 2: a copy of `from` when that is not negative,
+// else `path` opened with `flags`, else closed.
+struct Redirect {
+  int fd, from;
+  const char* path;
+  int flags;
+};
+
+// Makes the redirections in this process, a child about to start the program.
+void redirect(const std::vector<Redirect>& redirects) {
+  for (const Redirect& r : redirects) {
+    if (r.from >= 0) {
+      dup2(r.from, r.fd);
+    } else if (r.path != nullptr) {
+      const int fd = open(r.path, r.flags);
+      if (fd != r.fd) dup2(fd, r.fd), close(fd);
+    } else {
+      close(r.fd);
+    }
+  }
+}
+
+// Starts argv as a shell with job control starts a job on the terminal whose slave is
+// tty: in a child that becomes a session with tty as its controlling terminal, then
+// starts the program in a process group of its own, in the foreground or not as job
+// says, brings it to the foreground once it reads a byte from `control`, and ends as the
+// program ended. Returns that child, and the program's process id in program.
+pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int tty,
+                Job job, int control, pid_t& program) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  const pid_t session = fork();
+  if (session < 0) throw std::runtime_error("cannot fork");
+  if (session == 0) {
+    setsid();
+    ioctl(tty, TIOCSCTTY, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      redirect(redirects);
+      execve(argv[0], argv, environ);
+      _exit(127);
+    }
+    setpgid(child, child);
+    signal(SIGTTOU, SIG_IGN);  // so that a group of the background may set the foreground
+    if (job == Job::foreground) tcsetpgrp(tty, child);
+    (void)!write(report[1], &child, sizeof child);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+      pollfd ready{control, POLLIN, 0};
+      char byte = 0;
+      if (poll(&ready, 1, 10) > 0 && read(control, &byte, 1) == 1) {
+        const std::string line = job_marker + "\n";
+        (void)!write(tty, line.data(), line.size());
+        tcsetpgrp(tty, child);
+      }
+    }
+    if (WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  }
+  close(report[1]);
+  const bool told = read(report[0], &program, sizeof program) == sizeof program;
+  close(report[0]);
+  if (!told) throw std::runtime_error("cannot start " + std::string(argv[0]));
+  return session;
+}
+
+// The number of bytes left to read from the slave of a pseudo-terminal.
+int unread(int slave) {
+  int n = 0;
+  if (ioctl(slave, FIONREAD, &n) != 0) throw std::runtime_error("cannot ask a terminal");
+  return n;
+}
+
+// The standard input that how asks for, from the file `in` that holds the input; fills
+// `ends` with a pseudo-terminal's master and slave or a pipe's write and read ends,
+// which the caller closes, or -1.
+Redirect open_in(const Launch& how, const std::string& input, std::FILE* in,
+                 const int (&err)[2], int (&ends)[2]) {
+  ends[0] = ends[1] = -1;
+  switch (how.in) {
+    case Stdin::text:
+      return {0, fileno(in), nullptr, 0};
+    case Stdin::closed:
+      return {0, -1, nullptr, 0};
+    case Stdin::directory:
+      return {0, -1, "/", O_RDONLY | O_DIRECTORY};
+    case Stdin::hangup: {
+      if (openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+      }
+      for (const int fd : ends) fcntl(fd, F_SETFD, FD_CLOEXEC);
+      termios mode{};
+      tcgetattr(ends[1], &mode);
+      cfmakeraw(&mode);
+      tcsetattr(ends[1], TCSANOW, &mode);
+      break;
+    }
+    case Stdin::nonblocking: {
+      int pipe_ends[2];
+      if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
+      ends[0] = pipe_ends[1];
+      ends[1] = pipe_ends[0];
+      fcntl(ends[1], F_SETFL, O_NONBLOCK);
+      break;
+    }
+    case Stdin::typed:
+      (void)!write(err[0], input.data(), input.size());
+      (void)!write(err[0], "\x04\x04", 2);  // the end of a line, then of the input
+      return {0, err[1], nullptr, 0};
+  }
+  if (write(ends[0], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot write the input");
+  }
+  // The terminal passes what its master is given on to its slave a moment later: the
+  // input must be there before the program starts, so that once nothing is left the
+  // program has read it all.
+  for (int k = 0; !input.empty() && how.in == Stdin::hangup && unread(ends[1]) == 0;
+       ++k) {
+    if (k == 10000) throw std::runtime_error("the input never reached the terminal");
+    const timespec moment{0, 100000};
+    nanosleep(&moment, nullptr);
+  }
+  return {0, ends[1], nullptr, 0};
+}
+
 }  // namespace
 
 Result run(const std::string& program, const std::string& input, const Launch& how) {
@@ -157,21 +316,20 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   if (out == nullptr) throw std::runtime_error("cannot open " + how.sink);
   int err[2];
   open_err(how.tty, err);
+  if (how.tty != Terminal::none) set_up(err[1], how);
   std::fwrite(input.data(), 1, input.size(), in);
   std::fflush(in);
   std::rewind(in);
-  // posix_spawn rather than fork: copying a sanitized test's huge shadow mappings for
-  // every run would cost more than the run itself.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (how.in == Stdin::text) posix_spawn_file_actions_adddup2(&actions, fileno(in), 0);
-  if (how.in == Stdin::closed) posix_spawn_file_actions_addclose(&actions, 0);
-  if (how.in == Stdin::directory) {
-    posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+  int in_ends[2];
+  std::vector<Redirect> redirects = {open_in(how, input, in, err, in_ends)};
+  if (how.output == Stdout::closed) redirects.push_back({1, -1, nullptr, 0});
+  if (how.output == Stdout::read_only)
+    redirects.push_back({1, -1, "/dev/null", O_RDONLY});
+  if (how.output == Stdout::file) {
+    redirects.push_back(
+        {1, how.tty == Terminal::both ? err[1] : fileno(out), nullptr, 0});
   }
-  posix_spawn_file_actions_adddup2(&actions,
-                                   how.tty == Terminal::both ? err[1] : fileno(out), 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  redirects.push_back({2, err[1], nullptr, 0});
   // A program built for another machine runs under the emulator, with its own path
   // and arguments after the emulator's.
   std::vector<char*> argv;
@@ -182,24 +340,64 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : how.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const pid_t pid = spawn(argv[0], argv.data(), actions, how);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = 0;
+  pid_t waited = 0;
+  int control[2] = {-1, -1};
+  if (how.job == Job::none) {
+    // posix_spawn rather than fork: copying a sanitized test's huge shadow mappings for
+    // every run would cost more than the run itself.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const Redirect& r : redirects) {
+      if (r.from >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, r.from, r.fd);
+      } else if (r.path != nullptr) {
+        posix_spawn_file_actions_addopen(&actions, r.fd, r.path, r.flags, 0);
+      } else {
+        posix_spawn_file_actions_addclose(&actions, r.fd);
+      }
+    }
+    pid = waited = spawn(argv[0], argv.data(), actions, how);
+    posix_spawn_file_actions_destroy(&actions);
+  } else {
+    if (pipe2(control, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    waited = start_job(argv.data(), redirects, err[1], how.job, control[0], pid);
+    close(control[0]);
+  }
   close(err[1]);
   std::fclose(in);
   Result r;
+  const auto foreground = [&] { (void)!write(control[1], "f", 1); };
+  const auto resize = [&](unsigned short columns) { set_columns(err[0], columns); };
+  const auto tick = [&] {
+    if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0) {
+      close(in_ends[0]);  // the other side hangs up once the program has read the input
+      close(in_ends[1]);
+      in_ends[0] = in_ends[1] = -1;
+    }
+    return how.watch && how.watch(Watched{pid, r.err, foreground, resize});
+  };
   int status = 0;
   rusage usage{};
-  const double seconds = how.seconds * target::slowdown;
-  const bool killed = collect(pid, err[0], seconds, r.err, status, usage);
+  bool asked = false;
+  const double seconds = how.seconds * slowdown;
+  const bool killed =
+      collect(pid, waited, err[0], seconds, tick, r.err, status, usage, asked);
   close(err[0]);
+  for (const int fd : {in_ends[0], in_ends[1], control[1]}) {
+    if (fd >= 0) close(fd);
+  }
   r.stopped = killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (r.stopped && !how.stop) {
+  if (r.stopped && !how.stop && !asked) {
     ADD_FAILURE() << program << " <<< '" << shown(input) << "' still running after "
                   << seconds << " s: killed";
   }
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.rss = usage.ru_maxrss;
+  for (const timeval& t : {usage.ru_utime, usage.ru_stime}) {
+    r.cpu += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  }
   r.out = how.sink.empty() ? slurp(out) : (std::fclose(out), "");
   return r;
 }

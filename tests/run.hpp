@@ -1,13 +1,29 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 // Where a run's standard input comes from.
 enum class Stdin {
-  text,       // a file holding the input
-  closed,     // no file at all: descriptor 0 is closed
-  directory,  // a directory, which cannot be read
+  text,         // a file holding the input
+  closed,       // no file at all: descriptor 0 is closed
+  directory,    // a directory, which cannot be read
+  hangup,       // a pseudo-terminal of its own that gives the input and then hangs up, so
+                // that a read after the input fails (EIO)
+  nonblocking,  // a non-blocking pipe that holds the input and stays open, so that a
+                // read after the input fails (EAGAIN)
+  typed,  // the pseudo-terminal of standard error (tty must not be none), on which the
+          // input is typed, echo off, followed by end-of-file (Ctrl-D)
+};
+
+// Where a run's standard output goes.
+enum class Stdout {
+  file,       // a file, read back into out, or sink
+  closed,     // nowhere: descriptor 1 is closed
+  read_only,  // /dev/null, open for reading only
 };
 
 // Which of a run's standard streams go to a pseudo-terminal, as when it runs at a prompt.
@@ -16,6 +32,31 @@ enum class Terminal {
   err,   // standard error alone, read back into err
   both,  // standard output too, both read back into err as one terminal gets them
 };
+
+// How the program on a pseudo-terminal stands to it, for tty err or both.
+enum class Job {
+  none,        // it is not the program's controlling terminal
+  foreground,  // it is, as a shell with job control starts a job: the program has a
+               // process group of its own, the terminal's foreground group
+  background,  // the same, but another group (that of the session, which started it)
+               // is in the foreground, until the watch brings the job to the foreground;
+               // the terminal has TOSTOP set, as with `stty tostop`
+};
+
+// What a watch sees of a run that is going on.
+struct Watched {
+  pid_t pid;                         // the program's process id
+  const std::string& err;            // all it has written on standard error so far
+  std::function<void()> foreground;  // for Job::background: writes job_marker
+                                     // and a newline on the terminal, as a shell echoes
+                                     // `fg`, and makes the job the foreground group
+  std::function<void(unsigned short)> resize;  // gives the terminal of standard error
+                                               // that many columns, as a window does
+};
+
+// The text that Watched::foreground writes on the terminal, and a newline after it,
+// before the job is brought to the foreground.
+inline const std::string job_marker = "[fg]";
 
 // How to start a run; by default as a shell starts `program < file > file`.
 struct Launch {
@@ -30,6 +71,12 @@ struct Launch {
   bool stop = false;     // that is expected (a walk shown to be under way); otherwise
                          // it fails the calling test, naming the program and input
   Terminal tty = Terminal::none;  // with `both`, sink is unused and out stays empty
+  unsigned short columns = 0;     // the width the pseudo-terminal gives, 0 for none
+  Stdout output = Stdout::file;
+  Job job = Job::none;
+  // Called whenever more of standard error arrives and at least every 100 ms while the
+  // run goes on; returns true to have the program killed, which is then expected.
+  std::function<bool(const Watched&)> watch{};
 };
 
 // What one run of a program left behind.
@@ -38,6 +85,7 @@ struct Result {
   int signal = 0;        // the signal that ended it, or 0
   bool stopped = false;  // it was still running at the time limit and was killed
   long rss = 0;          // peak resident memory in KiB
+  double cpu = 0;        // the processor time it used, in seconds
   std::string out;       // everything it wrote on standard output
   std::string err;       // everything it wrote on standard error, as bytes
 };
@@ -55,6 +103,11 @@ Result run(const std::string& program, const std::string& input,
 // Printable form of an input for a failure message: control and other bytes escaped, cut
 // after 80 characters.
 std::string shown(const std::string& input);
+
+// How many times longer than on this machine alone the programs may take: the emulator's
+// factor, 1 natively unless the build sets it; every time-based expectation is scaled by
+// it.
+extern const double slowdown;
 
 // Paths of the programs under test.
 extern const std::string chainfull, chainone, chainmix, divsplit, triprod;

@@ -13,7 +13,9 @@ const char program[] = "triprod";
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+  if (!io::output_open(program)) return 1;
+  io::hint_arguments(argc, program, "n");
   std::int32_t n = 0;
   if (!io::read_integer(n, "n", program)) return 1;
   return io::write_line(program, tri::answer(n)) ? 0 : 1;
