@@ -56,14 +56,18 @@ struct Vector {
 // v, its lanes unknown to the compiler from here on, though it was built from one value:
 // a chunk above the lowest is the same in all the lanes of a block, and the compiler
 // must not count it once for them all. Volatile, so that two equal vectors are not
-// merged into one either. A 16-byte vector stays in its register; a wider one goes
-// through memory, since neither compiler takes it as a register operand outside a unit
-// built for AVX.
+// merged into one either. A 16-byte vector stays in its register, and so does a 64-byte
+// one, built only in functions for AVX-512; a 32-byte one goes through memory, since
+// neither compiler takes it as a register operand outside a unit built for AVX, and the
+// tests count in 32-byte vectors there too.
 template <class V>
 [[gnu::always_inline]] inline void unknown_lanes(V& v) {
 #if defined(__x86_64__)
   if constexpr (sizeof v == 16) {
     asm volatile("" : "+x"(v));
+    return;
+  } else if constexpr (sizeof v == 64) {
+    asm volatile("" : "+v"(v));
     return;
   }
 #endif
@@ -76,30 +80,30 @@ constexpr int chunks_of(std::int64_t a) {
   return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
 }
 
-// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 with
-// chunks_of(a) = chunks, and i a multiple of block_values below 2^62; each c[k] in
-// 0 .. a. Each value is split into
-// 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r of the block's
-// values are held side by side, one per 16-bit lane, in block_values / per vectors (the
-// low bits of i + k are those of i plus k, with no carry, since i is a multiple of
-// block_values). Each byte of a chunk is a piece with a byte counter of its own: a chunk
-// is shifted right by one bit at a time, at most 8 times and never past bit a - 1 of
-// the value, and bit 0 of each of its two bytes is masked and added to that byte's
-// counter each time (the shift moves a bit of the high byte into bit 7 of the low one,
-// which no mask reads). So every bit 0 .. a - 1 of every value is tested alone, once,
-// and the counters of the pieces of value k are then added into c[k]. (Both compilers
-// shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by step;
-// each bit is still masked and added alone.) A counter sums
-// at most 8 bits of each of 4 chunks, so no byte overflows; no shift is over-wide.
-template <int bytes, int chunks>
-[[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
-                                               std::uint16_t (&c)[block_values]) {
-  // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count: 16
-  // bytes, the width of SSE2, in the baseline sweeps, and 32 in the AVX2 ones.
+// counts[r][k] = the number of set bits of i + r * bytes / 2 + k, for the `values`
+// values from i on (a multiple of `values`, below 2^62, and 16 <= values <= 64 a multiple
+// of bytes / 2), for 0 <= a <= 62 with chunks_of(a) = chunks; each in 0 .. a. Each value
+// is split into 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r
+// of the values are held side by side, one per 16-bit lane, in values / (bytes / 2)
+// vectors (the low bits of i + k are those of i plus k, with no carry, since i is a
+// multiple of `values`). Each byte of a chunk is a piece with a byte counter of its own:
+// a chunk is shifted right by one bit at a time, at most 8 times and never past bit
+// a - 1 of the value, and bit 0 of each of its two bytes is masked and added to that
+// byte's counter each time (the shift moves a bit of the high byte into bit 7 of the low
+// one, which no mask reads). So every bit 0 .. a - 1 of every value is tested alone,
+// once, and the counters of the pieces of value k are then added into its count. (Both
+// compilers shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by
+// step; each bit is still masked and added alone.) A counter sums at most 8 bits of each
+// of 4 chunks, so no byte overflows; no shift is over-wide.
+template <int bytes, int chunks, int values>
+[[gnu::always_inline]] inline void count_lanes(
+    std::int64_t i, std::int64_t a,
+    typename Vector<std::uint16_t, bytes>::type (&counts)[values / (bytes / 2)]) {
+  // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count.
   using Words = typename Vector<std::uint16_t, bytes>::type;
   using Bytes = typename Vector<std::uint8_t, bytes>::type;
   constexpr int per = bytes / 2;  // values in one vector
-  constexpr int vectors = block_values / per;
+  constexpr int vectors = values / per;
   Words lanes{};
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<std::uint16_t>(k);
   Bytes n[vectors]{};
@@ -120,16 +124,27 @@ template <int bytes, int chunks>
       }
     };
     if (low < 16 * (chunks - 1) || a - low >= 8) {
+#pragma GCC unroll 8
       for (int j = 0; j < 8; ++j) step();
     } else {
       for (std::int64_t j = low; j < a; ++j) step();
     }
   }
-  Words counts[vectors];
   for (int r = 0; r < vectors; ++r) {
     const auto w = reinterpret_cast<Words>(n[r]);
     counts[r] = (w & 0xff) + (w >> 8);
   }
+}
+
+// c[k] = the number of set bits of i + k, for k < block_values, by count_lanes() in
+// vectors of `bytes` bytes (16, the width of SSE2, in the baseline sweeps, 32 in the
+// AVX2 ones), for 0 <= a <= 62 with chunks_of(a) = chunks and i a multiple of
+// block_values below 2^62; each c[k] in 0 .. a.
+template <int bytes, int chunks>
+[[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
+                                               std::uint16_t (&c)[block_values]) {
+  typename Vector<std::uint16_t, bytes>::type counts[block_values / (bytes / 2)];
+  count_lanes<bytes, chunks, block_values>(i, a, counts);
   std::memcpy(c, counts, sizeof c);
 }
 
