@@ -241,6 +241,40 @@ template <int A, class Term>
   return s;
 }
 
+// The sum of term(c) over the whole level `level` at a = A, value by value, c the number
+// of set bits of each value counted by count_bits(), in increasing order and reduced
+// after every addition, for 1 <= A <= 4; term gives values in 0 .. mod - 1, and so does
+// the result.
+template <int A, class Term>
+[[gnu::always_inline]] inline std::int64_t small_level(std::int64_t level, Term term) {
+  const std::int64_t s = small_level_but_last<A>(level, term);
+  const std::int64_t last = unknown(values_below(A) - 1);
+  return add_mod(s, visit(level, last, count_bits(last, A), term));
+}
+
+// small_level() for 1 <= a <= 4, its 2^a values passed() to the progress of a walk whose
+// last level is `level`: the last level of a walk, too small for a sweep in vectors to
+// pay for itself.
+template <class Term>
+[[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
+                                                            std::int64_t level,
+                                                            Term term) {
+  passed(values_below(a), level);
+  if (a == 1) return small_level<1>(level, term);
+  if (a == 2) return small_level<2>(level, term);
+  if (a == 3) return small_level<3>(level, term);
+  return small_level<4>(level, term);
+}
+
+// 1, the term f(c, 0) of a value of chainfull's last level, through a barrier that
+// reads c: the compiler must count c, though the term does not depend on it, and must
+// add every term, which it cannot fold into a sum known when compiling.
+inline std::int64_t one_after(std::int64_t c) {
+  std::int64_t t = 1;
+  asm volatile("" : "+r"(t) : "r"(c));
+  return t;
+}
+
 // g(c, b - 1) for the count c of a value of level b, g(0, b - 1) = 1 with no call. The
 // call is laid out off the straight path: beside the walk below a value a jump costs
 // nothing, while at a = 1, where the only value but the last is 0, every step of a long
