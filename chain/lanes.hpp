@@ -74,11 +74,14 @@ template <int bytes, int pieces>
     const auto step = [&](int j) {
       n += reinterpret_cast<Bytes<bytes>>((w >> j) & 0x0101);
     };
-    if (low < 8 * (pieces - 1) || a - low >= 8) {
+    // The bits of a piece that a holds: all 8 but in the last piece, where a - low may
+    // be fewer. The loop is unrolled whatever the optimisation level, so that every
+    // shift is by a constant.
+    const std::int64_t held = low < 8 * (pieces - 1) ? 8 : a - low;
 #pragma GCC unroll 8
-      for (int j = 0; j < 8; ++j) step(j);
-    } else {
-      for (int j = 0; j < a - low; ++j) step(j);
+    for (int j = 0; j < 8; ++j) {
+      if (j >= held) break;
+      step(j);
     }
   }
 }
@@ -149,6 +152,7 @@ template <int bytes, int pieces>
   Sums<bytes> sums[4]{};
   for (; to - i >= bytes; i += bytes) {
     count_ones_block<bytes, pieces>(i, a, 0, bytes);
+#pragma GCC unroll 4
     for (Sums<bytes>& lane : sums) add_lanes(lane, one);
   }
   if (i < to) {
