@@ -22,22 +22,6 @@ template <class V>
   asm volatile("" : : "r"(&v) : "memory");
 }
 
-// v, its lanes unknown to the compiler from here on, held in a register: unknown_lanes()
-// for the vectors of the lane sums, which are built only in functions compiled for
-// their width.
-template <class V>
-[[gnu::always_inline]] inline void unknown_register(V& v) {
-#if defined(__x86_64__)
-  if constexpr (sizeof v == 64) {
-    asm volatile("" : "+v"(v));
-  } else {
-    asm volatile("" : "+x"(v));
-  }
-#else
-  unknown_lanes(v);
-#endif
-}
-
 // The number of 8-bit pieces that hold the bits 0 .. a - 1 of a value, at least one: 1
 // for a <= 8, up to 8 for a <= 62.
 constexpr int pieces_of(std::int64_t a) {
@@ -50,6 +34,14 @@ using Bytes = typename Vector<std::uint8_t, bytes>::type;
 template <int bytes>
 using Words = typename Vector<std::uint16_t, bytes>::type;
 
+// zero = 0 in every byte, its lanes unknown to the compiler (through memory, once a
+// sweep, rather than once a block).
+template <class V>
+[[gnu::always_inline]] inline void unknown_zero(V& zero) {
+  zero = V{};
+  unknown_lanes(zero);
+}
+
 // n[k] = the number of set bits of i + k, for the `bytes` values from i on (i a
 // multiple of `bytes` below 2^62), for 0 <= a <= 62 with pieces_of(a) = pieces; each in
 // 0 .. a. Piece p of a value is its bits 8p .. 8p + 7, and the pieces p of the values
@@ -58,9 +50,13 @@ using Words = typename Vector<std::uint16_t, bytes>::type;
 // alone, for j = 0 .. 7 and never past bit a - 1 of the value: the vector is shifted
 // right by j bits as 16-bit lanes, bit 0 of every byte masked (the bits that the shift
 // moves in from the next byte land above bit 0) and added to the lane's counter. A
-// counter reaches at most a <= 62; no shift is over-wide.
+// counter reaches at most a <= 62; no shift is over-wide. zero is 0 in every lane, but
+// unknown to the compiler (unknown_zero()), and added to every piece: a piece above the
+// lowest is the same in all the lanes, and the compiler must not count it once for them
+// all.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
+                                               const Bytes<bytes>& zero,
                                                Bytes<bytes>& n) {
   Bytes<bytes> lanes{};
   for (int k = 0; k < bytes; ++k) lanes[k] = static_cast<std::uint8_t>(k);
@@ -68,8 +64,7 @@ template <int bytes, int pieces>
 #pragma GCC unroll 8
   for (int low = 0; low < 8 * pieces; low += 8) {
     const auto bits = static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> low);
-    Bytes<bytes> v = low == 0 ? bits + lanes : bits + Bytes<bytes>{};
-    unknown_register(v);
+    const Bytes<bytes> v = (low == 0 ? bits + lanes : bits + Bytes<bytes>{}) + zero;
     const auto w = reinterpret_cast<Words<bytes>>(v);
     const auto step = [&](int j) {
       n += reinterpret_cast<Bytes<bytes>>((w >> j) & 0x0101);
@@ -118,13 +113,14 @@ template <class V>
   }
 }
 
-// The counts of the block of `bytes` values at i, kept, and in a trace build written for
-// those of them with from <= k < to.
+// The counts of the block of `bytes` values at i, by count_bytes() with zero, kept, and
+// in a trace build written for those of them with from <= k < to.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_ones_block(std::int64_t i, std::int64_t a,
-                                                    int from, int to) {
+                                                    const Bytes<bytes>& zero, int from,
+                                                    int to) {
   Bytes<bytes> counts;
-  count_bytes<bytes, pieces>(i, a, counts);
+  count_bytes<bytes, pieces>(i, a, zero, counts);
   keep(counts);
   if constexpr (tracing) {
     for (int k = from; k < to; ++k) trace(1, i + k, counts[k]);
@@ -139,11 +135,13 @@ template <int bytes, int pieces>
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
                                                        std::int64_t to) {
+  Bytes<bytes> zero;
+  unknown_zero(zero);
   std::int64_t s = 0;
   std::int64_t i = from - from % bytes;
   if (i != from) {
     const std::int64_t end = to - i < bytes ? to - i : bytes;
-    count_ones_block<bytes, pieces>(i, a, static_cast<int>(from - i),
+    count_ones_block<bytes, pieces>(i, a, zero, static_cast<int>(from - i),
                                     static_cast<int>(end));
     for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
     i += bytes;
@@ -151,12 +149,12 @@ template <int bytes, int pieces>
   const Sums<bytes> one = Sums<bytes>{} + 1;
   Sums<bytes> sums[4]{};
   for (; to - i >= bytes; i += bytes) {
-    count_ones_block<bytes, pieces>(i, a, 0, bytes);
+    count_ones_block<bytes, pieces>(i, a, zero, 0, bytes);
 #pragma GCC unroll 4
     for (Sums<bytes>& lane : sums) add_lanes(lane, one);
   }
   if (i < to) {
-    count_ones_block<bytes, pieces>(i, a, 0, static_cast<int>(to - i));
+    count_ones_block<bytes, pieces>(i, a, zero, 0, static_cast<int>(to - i));
     for (std::int64_t k = i; k < to; ++k) s = add_mod(s, 1);
   }
   add_lanes(sums[0], sums[1]);
@@ -184,9 +182,10 @@ template <int bytes>
 [[gnu::always_inline]] inline std::int64_t ones_in_lanes(std::int64_t a,
                                                          std::int64_t from,
                                                          std::int64_t to) {
-  return with_pieces(a, [&](auto pieces) {
-    return ones_pieces<bytes, decltype(pieces)::value>(a, from, to);
-  });
+  return with_pieces(
+      a, [&](auto pieces) __attribute__((always_inline)) {
+        return ones_pieces<bytes, decltype(pieces)::value>(a, from, to);
+      });
 }
 
 }  // namespace chain

@@ -56,18 +56,14 @@ struct Vector {
 // v, its lanes unknown to the compiler from here on, though it was built from one value:
 // a chunk above the lowest is the same in all the lanes of a block, and the compiler
 // must not count it once for them all. Volatile, so that two equal vectors are not
-// merged into one either. A 16-byte vector stays in its register, and so does a 64-byte
-// one, built only in functions for AVX-512; a 32-byte one goes through memory, since
-// neither compiler takes it as a register operand outside a unit built for AVX, and the
-// tests count in 32-byte vectors there too.
+// merged into one either. A 16-byte vector stays in its register; a wider one goes
+// through memory, since neither compiler takes it as a register operand outside a unit
+// built for AVX.
 template <class V>
 [[gnu::always_inline]] inline void unknown_lanes(V& v) {
 #if defined(__x86_64__)
   if constexpr (sizeof v == 16) {
     asm volatile("" : "+x"(v));
-    return;
-  } else if constexpr (sizeof v == 64) {
-    asm volatile("" : "+v"(v));
     return;
   }
 #endif
