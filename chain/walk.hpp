@@ -155,9 +155,7 @@ template <class Term, class Count>
 
 // The sum of term(c[k]) over those k of the block at i, counted by count_block(), with
 // from <= k < to, added to s in increasing k and reduced after every addition by sum;
-// for s and every term in 0 .. mod - 1, and so the result. The barrier after the
-// counting keeps the counts even when term does not read them, as at chainfull's last
-// level: otherwise the compiler would drop the counting.
+// for s and every term in 0 .. mod - 1, and so the result. Every term reads its count.
 template <int bytes, int chunks, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sum_block(std::int64_t s, std::int64_t level,
                                                      std::int64_t a, std::int64_t i,
@@ -165,7 +163,6 @@ template <int bytes, int chunks, class Term, class Sum>
                                                      Sum sum) {
   std::uint16_t c[block_values];
   count_block<bytes, chunks>(i, a, c);
-  asm volatile("" : : "r"(c) : "memory");
   for (int k = from; k < to; ++k) s = sum(s, visit(level, i + k, c[k], term));
   return s;
 }
