@@ -19,7 +19,7 @@ function(mnemonics text function out)
   string(SUBSTRING "${text}" ${start} -1 body)
   string(FIND "${body}" "\n\n" end)
   string(SUBSTRING "${body}" 0 ${end} body)
-  string(REGEX REPLACE "[^\n]*:\t([a-z0-9]+)[^\n]*" "\\1" body "${body}")
+  string(REGEX REPLACE "[^\n]*:[ \t]+([a-z0-9]+)[^\n]*" "\\1" body "${body}")
   set(${out} "${body}" PARENT_SCOPE)
 endfunction()
 
@@ -49,18 +49,18 @@ function(check text program error)
   # function; instructions counted; minimum; what it counts.
   set(checks
     "long chain::sweep_level_but_last<&chain::f>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
-    "chain::f(long, long)|and|20|the small upper levels value by value (their 1 + 2 + 3 + 4 bits and more)")
+    "chain::f(long, long)|and[lq]?|20|the small upper levels value by value (their 1 + 2 + 3 + 4 bits and more)")
   if(program MATCHES "chainfull")
     list(APPEND checks
       "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
-      "chain::(anonymous namespace)::last_level(long)|and|20|the tiny last levels value by value")
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
       "chain::powers_avx2(long, long, long)|v?pand|240|16-bit chunks of 1 vector, three counts of every number of chunks"
-      "chain::(anonymous namespace)::last_level(long)|and|20|the tiny last levels value by value")
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
   endif()
   foreach(entry IN LISTS checks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -103,13 +103,13 @@ function(refuses text program)
   endif()
   set(cut "${text}")
   foreach(mask pand vpand vpandq vpandd)
-    string(REGEX REPLACE "\t${mask} " "\tnop " cut "${cut}")
+    string(REGEX REPLACE "\t${mask}([ \t])" "\tnop\\1" cut "${cut}")
   endforeach()
   check("${cut}" ${program} error)
   if(NOT error MATCHES "fewer than")
     message(FATAL_ERROR "the checks accept ${program} with no vector masks")
   endif()
-  string(REGEX REPLACE "\tand " "\tnop " cut "${text}")
+  string(REGEX REPLACE "\tand([lq]?)([ \t])" "\tnop\\1\\2" cut "${text}")
   check("${cut}" ${program} error)
   if(NOT error MATCHES "fewer than")
     message(FATAL_ERROR "the checks accept ${program} with no scalar masks")
@@ -119,6 +119,8 @@ endfunction()
 foreach(program "${CHAINFULL}" "${CHAINMIX}")
   execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${program}"
                   OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+  # LLVM's objdump names a template argument &(chain::f(long, long)), GNU's &chain::f.
+  string(REPLACE "&(chain::f(long, long))" "&chain::f" text "${text}")
   check("${text}" "${program}" error)
   if(error)
     message(FATAL_ERROR "${error}")
