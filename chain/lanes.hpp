@@ -86,13 +86,21 @@ template <int bytes>
 using Sums = typename Vector<std::uint32_t, bytes>::type;
 
 // s = (s + t) mod `mod` in every lane, for s and t in 0 .. mod - 1: the sum u is below
-// 2 * mod < 2^31, and u - mod wraps above it unless u >= mod, so the smaller of the two
-// is the remainder.
+// 2 * mod < 2^31. In 16-byte vectors, as SSE2 has no unsigned minimum, mod is taken off
+// the lanes where u, as a signed number, is above mod - 1; in wider ones u - mod wraps
+// above u unless u >= mod, so the smaller of the two is the remainder.
 template <class V>
 [[gnu::always_inline]] inline void add_lanes(V& s, const V& t) {
   const V u = s + t;
-  const V d = u - static_cast<std::uint32_t>(mod);
-  s = u < d ? u : d;
+  if constexpr (sizeof u == 16) {
+    using Signed = typename Vector<std::int32_t, 16>::type;
+    const auto above =
+        reinterpret_cast<const Signed&>(u) > static_cast<std::int32_t>(mod - 1);
+    s = u - (reinterpret_cast<const V&>(above) & static_cast<std::uint32_t>(mod));
+  } else {
+    const V d = u - static_cast<std::uint32_t>(mod);
+    s = u < d ? u : d;
+  }
 }
 
 // The sums of v's lanes in 4 lanes, each lane k the modular sum of the lanes of v
@@ -178,10 +186,14 @@ template <class Count, int p = 1>
 }
 
 // ones_pieces() for any 0 <= a <= 62.
+// A level of 32 values or fewer fills no 64-byte vector, and is counted in 32-byte ones.
 template <int bytes>
 [[gnu::always_inline]] inline std::int64_t ones_in_lanes(std::int64_t a,
                                                          std::int64_t from,
                                                          std::int64_t to) {
+  if constexpr (bytes == 64) {
+    if (a <= 5) return ones_in_lanes<32>(a, from, to);
+  }
   return with_pieces(
       a, [&](auto pieces) __attribute__((always_inline)) {
         return ones_pieces<bytes, decltype(pieces)::value>(a, from, to);

@@ -69,6 +69,22 @@ TEST(Binpow, UnrolledFormsAgreeWithTheRecursiveOne) {
   }
 }
 
+#if defined(__x86_64__)
+// add_lanes() as the AVX2 and the AVX-512 sweeps build it, x and y in every lane: the
+// last lane of the sum.
+[[gnu::target("avx2")]] std::uint32_t add_lanes_avx2(std::uint32_t x, std::uint32_t y) {
+  Sums<32> s = Sums<32>{} + x;
+  add_lanes(s, Sums<32>{} + y);
+  return s[7];
+}
+[[gnu::target("avx512f,avx512bw")]] std::uint32_t add_lanes_avx512(std::uint32_t x,
+                                                                   std::uint32_t y) {
+  Sums<64> s = Sums<64>{} + x;
+  add_lanes(s, Sums<64>{} + y);
+  return s[15];
+}
+#endif
+
 TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
   struct Case {
     std::int64_t x, y, want;
@@ -94,6 +110,14 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
     EXPECT_EQ(s[1], c.y % mod);
     EXPECT_EQ(s[2], c.x);
     EXPECT_EQ(s[3], mod - 1);
+#if defined(__x86_64__)
+    if (has_avx2()) {
+      EXPECT_EQ(add_lanes_avx2(x, y), c.want) << c.x << " + " << c.y;
+    }
+    if (has_avx512()) {
+      EXPECT_EQ(add_lanes_avx512(x, y), c.want) << c.x << " + " << c.y;
+    }
+#endif
   }
 }
 
