@@ -220,29 +220,30 @@ inline std::int64_t unknown(std::int64_t v) {
 
 // Level b at a = A without its last value, value by value: the sum of term(c) over
 // 0 <= i < 2^A - 1, c the number of set bits of i counted by count_bits(), in increasing
-// i and reduced after every addition, for 1 <= A <= 4; term gives values in
+// i and reduced after every addition by sum, for 1 <= A <= 4; term gives values in
 // 0 .. mod - 1, and so does the result.
-template <int A, class Term>
-[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b,
-                                                                Term term) {
+template <int A, class Term, class Sum = decltype(add_mod)>
+[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b, Term term,
+                                                                Sum sum = add_mod) {
   const std::int64_t first = unknown(0);
   std::int64_t s = visit(b, first, count_bits(first, A), term);
   for (std::int64_t k = 1; k < values_below(A) - 1; ++k) {
     const std::int64_t i = unknown(k);
-    s = add_mod(s, visit(b, i, count_bits(i, A), term));
+    s = sum(s, visit(b, i, count_bits(i, A), term));
   }
   return s;
 }
 
 // The sum of term(c) over the whole level `level` at a = A, value by value, c the number
 // of set bits of each value counted by count_bits(), in increasing order and reduced
-// after every addition, for 1 <= A <= 4; term gives values in 0 .. mod - 1, and so does
-// the result.
+// after every addition, for 1 <= A <= 4; term gives values in 0 .. 16 (the last levels'
+// terms: 1, or 2^c with c <= 4), so that a sum seldom passes mod, and the result is in
+// 0 .. mod - 1.
 template <int A, class Term>
 [[gnu::always_inline]] inline std::int64_t small_level(std::int64_t level, Term term) {
-  const std::int64_t s = small_level_but_last<A>(level, term);
+  const std::int64_t s = small_level_but_last<A>(level, term, add_mod_rarely);
   const std::int64_t last = unknown(values_below(A) - 1);
-  return add_mod(s, visit(level, last, count_bits(last, A), term));
+  return add_mod_rarely(s, visit(level, last, count_bits(last, A), term));
 }
 
 // small_level() for 1 <= a <= 4, its 2^a values passed() to the progress of a walk whose
