@@ -5,6 +5,7 @@
 // own lane, reduced at once; the lanes' sums are added together at the end, each
 // addition reduced.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -34,6 +35,15 @@ using Bytes = typename Vector<std::uint8_t, bytes>::type;
 template <int bytes>
 using Words = typename Vector<std::uint16_t, bytes>::type;
 
+// 0, 1, 2, ...: the number of every byte lane of the widest vector, loaded at once
+// whatever the optimisation level.
+inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
+  std::array<std::uint8_t, 64> n{};
+  for (int k = 0; k < 64; ++k)
+    n[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+  return n;
+}();
+
 // zero = 0 in every byte, its lanes unknown to the compiler (through memory, once a
 // sweep, rather than once a block).
 template <class V>
@@ -58,8 +68,8 @@ template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
                                                const Bytes<bytes>& zero,
                                                Bytes<bytes>& n) {
-  Bytes<bytes> lanes{};
-  for (int k = 0; k < bytes; ++k) lanes[k] = static_cast<std::uint8_t>(k);
+  Bytes<bytes> lanes;
+  std::memcpy(&lanes, lane_numbers.data(), sizeof lanes);
   n = Bytes<bytes>{};
 #pragma GCC unroll 8
   for (int low = 0; low < 8 * pieces; low += 8) {
