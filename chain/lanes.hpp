@@ -68,21 +68,22 @@ template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
                                                const Bytes<bytes>& zero,
                                                Bytes<bytes>& n) {
-  Bytes<bytes> lanes;
+  using B = Bytes<bytes>;
+  using W = Words<bytes>;
+  B lanes;
   std::memcpy(&lanes, lane_numbers.data(), sizeof lanes);
-  n = Bytes<bytes>{};
+  n = B{};
+  constexpr int bits_held = 8 * pieces;
 #pragma GCC unroll 8
-  for (int low = 0; low < 8 * pieces; low += 8) {
+  for (int low = 0; low < bits_held; low += 8) {
     const auto bits = static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> low);
-    const Bytes<bytes> v = (low == 0 ? bits + lanes : bits + Bytes<bytes>{}) + zero;
-    const auto w = reinterpret_cast<Words<bytes>>(v);
-    const auto step = [&](int j) {
-      n += reinterpret_cast<Bytes<bytes>>((w >> j) & 0x0101);
-    };
+    const B v = bits + (low == 0 ? lanes + zero : zero);
+    const auto w = reinterpret_cast<W>(v);
+    const auto step = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
     // The bits of a piece that a holds: all 8 but in the last piece, where a - low may
     // be fewer. The loop is unrolled whatever the optimisation level, so that every
     // shift is by a constant.
-    const std::int64_t held = low < 8 * (pieces - 1) ? 8 : a - low;
+    const std::int64_t held = low < bits_held - 8 ? 8 : a - low;
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
       if (j >= held) break;
@@ -109,6 +110,7 @@ template <class V>
     s = u - (reinterpret_cast<const V&>(above) & static_cast<std::uint32_t>(mod));
   } else {
     const V d = u - static_cast<std::uint32_t>(mod);
+    // cppcheck-suppress knownConditionTrueFalse ; d wraps above u in a lane below mod
     s = u < d ? u : d;
   }
 }

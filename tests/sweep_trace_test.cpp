@@ -29,7 +29,8 @@ std::string trace_of(Sweep sweep, std::int64_t a, std::int64_t from, std::int64_
   close(kept);
   std::string text;
   std::rewind(file);
-  for (int ch; (ch = std::fgetc(file)) != EOF;) text += static_cast<char>(ch);
+  for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file))
+    text += static_cast<char>(ch);
   std::fclose(file);
   return text;
 }
