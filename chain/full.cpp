@@ -5,8 +5,13 @@
 namespace chain {
 namespace {
 
-// f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each.
+// f(c, 0) = 1 for a value of level 1 whose count is c, which is computed all the same.
+constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c)); };
+
+// f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each; a small
+// level value by value, a larger one swept in vectors.
 std::int64_t last_level(std::int64_t a) {
+  if (a <= 4) return small_last_level(a, 1, one);
   return whole_level(ones, a, 1);
 }
 
@@ -16,7 +21,8 @@ std::int64_t last_level(std::int64_t a) {
 // 0 .. mod - 1. Calls nest at most a + 1 deep, whatever b is.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
-  return walk<f, 1>(a, b, last_level);
+  if (b == 1) return last_level(a);
+  return walk<f, 1>(a, b, [](std::int64_t c) { return last_level(c); });
 }
 
 const char* refuse(std::int64_t a, std::int64_t b) {

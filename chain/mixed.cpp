@@ -5,8 +5,16 @@
 namespace chain {
 namespace {
 
-// f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each.
+// f(c, 1) for a value of level 2 whose count is c: 1 for c = 0, else 2^c. c <= 4 has at
+// most two set bits, so binpow<3> makes no call to the recursive binpow<0>.
+constexpr auto small_power = [](auto c) {
+  return c == 0 ? std::int64_t{1} : binpow<3>(2, static_cast<std::int64_t>(c));
+};
+
+// f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each;
+// a small level value by value, a larger one swept in vectors.
 std::int64_t last_level(std::int64_t a) {
+  if (a <= 4) return small_last_level(a, 2, small_power);
   return whole_level(powers, a, 2);
 }
 
@@ -18,7 +26,8 @@ std::int64_t last_level(std::int64_t a) {
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
-  return walk<f, 2>(a, b, last_level);
+  if (b == 2) return last_level(a);
+  return walk<f, 2>(a, b, [](std::int64_t c) { return last_level(c); });
 }
 
 // b = 1 needs no walk, only a power with a non-negative exponent.

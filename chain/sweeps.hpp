@@ -1,9 +1,9 @@
 #pragma once
 
 // The walk's whole last level, counted in vector lanes, built for the baseline
-// instruction set and, on x86-64, for AVX2, with the fastest that this processor runs
-// chosen once at start-up. chainfull links the sweep of ones (ones.cpp), chainmix the
-// sweep of powers (powers.cpp).
+// instruction set and, on x86-64, for AVX2 and (chainfull's) for AVX-512, with the
+// fastest that this processor runs chosen once at start-up. chainfull links the sweep of
+// ones (ones.cpp), chainmix the sweep of powers (powers.cpp).
 
 #include <cstdint>
 
@@ -24,6 +24,7 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
 
 #if defined(__x86_64__)
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
+std::int64_t ones_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t powers_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
@@ -37,7 +38,20 @@ inline bool has_avx2() {
 #endif
 }
 
-// ones_avx2 and powers_avx2 where has_avx2() holds, else ones_base and powers_base.
+// Whether this processor runs the AVX-512 sweeps, which shift and add 16-bit and 8-bit
+// lanes of 512-bit vectors: AVX-512F and AVX-512BW, with the operating system saving
+// the zmm and mask registers (the compiler's check reads both); never off x86-64.
+inline bool has_avx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
+// ones_avx512 where has_avx512() holds, else ones_avx2 where has_avx2() holds, else
+// ones_base; powers_avx2 where has_avx2() holds, else powers_base.
 extern const Sweep ones;
 extern const Sweep powers;
 

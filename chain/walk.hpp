@@ -76,30 +76,30 @@ constexpr int chunks_of(std::int64_t a) {
   return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
 }
 
-// c[k] = the number of set bits of i + k, for k < block_values, for 0 <= a <= 62 with
-// chunks_of(a) = chunks, and i a multiple of block_values below 2^62; each c[k] in
-// 0 .. a. Each value is split into
-// 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r of the block's
-// values are held side by side, one per 16-bit lane, in block_values / per vectors (the
-// low bits of i + k are those of i plus k, with no carry, since i is a multiple of
-// block_values). Each byte of a chunk is a piece with a byte counter of its own: a chunk
-// is shifted right by one bit at a time, at most 8 times and never past bit a - 1 of
-// the value, and bit 0 of each of its two bytes is masked and added to that byte's
-// counter each time (the shift moves a bit of the high byte into bit 7 of the low one,
-// which no mask reads). So every bit 0 .. a - 1 of every value is tested alone, once,
-// and the counters of the pieces of value k are then added into c[k]. (Both compilers
-// shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by step;
-// each bit is still masked and added alone.) A counter sums
-// at most 8 bits of each of 4 chunks, so no byte overflows; no shift is over-wide.
-template <int bytes, int chunks>
-[[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
-                                               std::uint16_t (&c)[block_values]) {
-  // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count: 16
-  // bytes, the width of SSE2, in the baseline sweeps, and 32 in the AVX2 ones.
+// counts[r][k] = the number of set bits of i + r * bytes / 2 + k, for the `values`
+// values from i on (a multiple of `values`, below 2^62, and 16 <= values <= 64 a multiple
+// of bytes / 2), for 0 <= a <= 62 with chunks_of(a) = chunks; each in 0 .. a. Each value
+// is split into 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r
+// of the values are held side by side, one per 16-bit lane, in values / (bytes / 2)
+// vectors (the low bits of i + k are those of i plus k, with no carry, since i is a
+// multiple of `values`). Each byte of a chunk is a piece with a byte counter of its own:
+// a chunk is shifted right by one bit at a time, at most 8 times and never past bit
+// a - 1 of the value, and bit 0 of each of its two bytes is masked and added to that
+// byte's counter each time (the shift moves a bit of the high byte into bit 7 of the low
+// one, which no mask reads). So every bit 0 .. a - 1 of every value is tested alone,
+// once, and the counters of the pieces of value k are then added into its count. (Both
+// compilers shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by
+// step; each bit is still masked and added alone.) A counter sums at most 8 bits of each
+// of 4 chunks, so no byte overflows; no shift is over-wide.
+template <int bytes, int chunks, int values>
+[[gnu::always_inline]] inline void count_lanes(
+    std::int64_t i, std::int64_t a,
+    typename Vector<std::uint16_t, bytes>::type (&counts)[values / (bytes / 2)]) {
+  // Vectors of `bytes` bytes, seen as 16-bit lanes to shift and as bytes to count.
   using Words = typename Vector<std::uint16_t, bytes>::type;
   using Bytes = typename Vector<std::uint8_t, bytes>::type;
   constexpr int per = bytes / 2;  // values in one vector
-  constexpr int vectors = block_values / per;
+  constexpr int vectors = values / per;
   Words lanes{};
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<std::uint16_t>(k);
   Bytes n[vectors]{};
@@ -120,16 +120,27 @@ template <int bytes, int chunks>
       }
     };
     if (low < 16 * (chunks - 1) || a - low >= 8) {
+#pragma GCC unroll 8
       for (int j = 0; j < 8; ++j) step();
     } else {
       for (std::int64_t j = low; j < a; ++j) step();
     }
   }
-  Words counts[vectors];
   for (int r = 0; r < vectors; ++r) {
     const auto w = reinterpret_cast<Words>(n[r]);
     counts[r] = (w & 0xff) + (w >> 8);
   }
+}
+
+// c[k] = the number of set bits of i + k, for k < block_values, by count_lanes() in
+// vectors of `bytes` bytes (16, the width of SSE2, in the baseline sweeps, 32 in the
+// AVX2 ones), for 0 <= a <= 62 with chunks_of(a) = chunks and i a multiple of
+// block_values below 2^62; each c[k] in 0 .. a.
+template <int bytes, int chunks>
+[[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
+                                               std::uint16_t (&c)[block_values]) {
+  typename Vector<std::uint16_t, bytes>::type counts[block_values / (bytes / 2)];
+  count_lanes<bytes, chunks, block_values>(i, a, counts);
   std::memcpy(c, counts, sizeof c);
 }
 
@@ -144,9 +155,7 @@ template <class Term, class Count>
 
 // The sum of term(c[k]) over those k of the block at i, counted by count_block(), with
 // from <= k < to, added to s in increasing k and reduced after every addition by sum;
-// for s and every term in 0 .. mod - 1, and so the result. The barrier after the
-// counting keeps the counts even when term does not read them, as at chainfull's last
-// level: otherwise the compiler would drop the counting.
+// for s and every term in 0 .. mod - 1, and so the result. Every term reads its count.
 template <int bytes, int chunks, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sum_block(std::int64_t s, std::int64_t level,
                                                      std::int64_t a, std::int64_t i,
@@ -154,7 +163,6 @@ template <int bytes, int chunks, class Term, class Sum>
                                                      Sum sum) {
   std::uint16_t c[block_values];
   count_block<bytes, chunks>(i, a, c);
-  asm volatile("" : : "r"(c) : "memory");
   for (int k = from; k < to; ++k) s = sum(s, visit(level, i + k, c[k], term));
   return s;
 }
@@ -212,18 +220,53 @@ inline std::int64_t unknown(std::int64_t v) {
 
 // Level b at a = A without its last value, value by value: the sum of term(c) over
 // 0 <= i < 2^A - 1, c the number of set bits of i counted by count_bits(), in increasing
-// i and reduced after every addition, for 1 <= A <= 4; term gives values in
+// i and reduced after every addition by sum, for 1 <= A <= 4; term gives values in
 // 0 .. mod - 1, and so does the result.
-template <int A, class Term>
-[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b,
-                                                                Term term) {
+template <int A, class Term, class Sum = decltype(add_mod)>
+[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b, Term term,
+                                                                Sum sum = add_mod) {
   const std::int64_t first = unknown(0);
   std::int64_t s = visit(b, first, count_bits(first, A), term);
   for (std::int64_t k = 1; k < values_below(A) - 1; ++k) {
     const std::int64_t i = unknown(k);
-    s = add_mod(s, visit(b, i, count_bits(i, A), term));
+    s = sum(s, visit(b, i, count_bits(i, A), term));
   }
   return s;
+}
+
+// The sum of term(c) over the whole level `level` at a = A, value by value, c the number
+// of set bits of each value counted by count_bits(), in increasing order and reduced
+// after every addition, for 1 <= A <= 4; term gives values in 0 .. 16 (the last levels'
+// terms: 1, or 2^c with c <= 4), so that a sum seldom passes mod, and the result is in
+// 0 .. mod - 1.
+template <int A, class Term>
+[[gnu::always_inline]] inline std::int64_t small_level(std::int64_t level, Term term) {
+  const std::int64_t s = small_level_but_last<A>(level, term, add_mod_rarely);
+  const std::int64_t last = unknown(values_below(A) - 1);
+  return add_mod_rarely(s, visit(level, last, count_bits(last, A), term));
+}
+
+// small_level() for 1 <= a <= 4, its 2^a values passed() to the progress of a walk whose
+// last level is `level`: the last level of a walk, too small for a sweep in vectors to
+// pay for itself.
+template <class Term>
+[[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
+                                                            std::int64_t level,
+                                                            Term term) {
+  passed(values_below(a), level);
+  if (a == 1) return small_level<1>(level, term);
+  if (a == 2) return small_level<2>(level, term);
+  if (a == 3) return small_level<3>(level, term);
+  return small_level<4>(level, term);
+}
+
+// 1, the term f(c, 0) of a value of chainfull's last level, through a barrier that
+// reads c: the compiler must count c, though the term does not depend on it, and must
+// add every term, which it cannot fold into a sum known when compiling.
+inline std::int64_t one_after(std::int64_t c) {
+  std::int64_t t = 1;
+  asm volatile("" : "+r"(t) : "r"(c));
+  return t;
 }
 
 // g(c, b - 1) for the count c of a value of level b, g(0, b - 1) = 1 with no call. The

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "expect.hpp"
+#include "lanes.hpp"
 #include "mod.hpp"
 #include "oracle.hpp"
 #include "run.hpp"
@@ -68,6 +69,22 @@ TEST(Binpow, UnrolledFormsAgreeWithTheRecursiveOne) {
   }
 }
 
+#if defined(__x86_64__)
+// add_lanes() as the AVX2 and the AVX-512 sweeps build it, x and y in every lane: the
+// last lane of the sum.
+[[gnu::target("avx2")]] std::uint32_t add_lanes_avx2(std::uint32_t x, std::uint32_t y) {
+  Sums<32> s = Sums<32>{} + x;
+  add_lanes(s, Sums<32>{} + y);
+  return s[7];
+}
+[[gnu::target("avx512f,avx512bw")]] std::uint32_t add_lanes_avx512(std::uint32_t x,
+                                                                   std::uint32_t y) {
+  Sums<64> s = Sums<64>{} + x;
+  add_lanes(s, Sums<64>{} + y);
+  return s[15];
+}
+#endif
+
 TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
   struct Case {
     std::int64_t x, y, want;
@@ -83,6 +100,24 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
   for (const Case& c : cases) {
     EXPECT_EQ(add_mod(c.x, c.y), c.want) << c.x << " + " << c.y;
     EXPECT_EQ(add_mod_rarely(c.x, c.y), c.want) << c.x << " + " << c.y;
+    // In every lane of a vector, the case in lane k and others beside it.
+    using Lanes = Sums<16>;
+    const auto x = static_cast<std::uint32_t>(c.x);
+    const auto y = static_cast<std::uint32_t>(c.y);
+    Lanes s = {x, 0, x, static_cast<std::uint32_t>(mod - 1)};
+    add_lanes(s, Lanes{y, y, 0, 0});
+    EXPECT_EQ(s[0], c.want) << c.x << " + " << c.y << " in lanes";
+    EXPECT_EQ(s[1], c.y % mod);
+    EXPECT_EQ(s[2], c.x);
+    EXPECT_EQ(s[3], mod - 1);
+#if defined(__x86_64__)
+    if (has_avx2()) {
+      EXPECT_EQ(add_lanes_avx2(x, y), c.want) << c.x << " + " << c.y;
+    }
+    if (has_avx512()) {
+      EXPECT_EQ(add_lanes_avx512(x, y), c.want) << c.x << " + " << c.y;
+    }
+#endif
   }
 }
 
@@ -91,7 +126,7 @@ TEST(Walk, AdditionsReduceAtTheTopOfTheRange) {
 // and of their running reduction.
 template <class Term>
 std::int64_t slow_sweep(std::int64_t from, std::int64_t to, Term term) {
-  std::uint64_t s = 0;  // a stretch holds at most 40 terms, each below 2^30
+  std::uint64_t s = 0;  // a stretch holds at most 200 terms, each below 2^30
   for (std::int64_t i = from; i < to; ++i)
     s += static_cast<std::uint64_t>(
         term(__builtin_popcountll(static_cast<std::uint64_t>(i))));
@@ -187,82 +222,191 @@ TEST(Walk, CountsMatchPopcountAtEveryA) {
   }
 }
 
+// A counter of the values of a block of `bytes` values in byte lanes: count_bytes()
+// compiled for one instruction set, its counts written to c.
+using ByteCounter = void (*)(std::int64_t, std::int64_t, std::uint8_t (&)[64]);
+
+// count_bytes() in vectors of `bytes` bytes for the number of pieces that a needs, as
+// the sweeps of ones choose it.
+template <int bytes>
+[[gnu::always_inline]] inline void count_pieces(std::int64_t i, std::int64_t a,
+                                                std::uint8_t (&c)[64]) {
+  Bytes<bytes> n;
+  Bytes<bytes> zero;
+  unknown_zero(zero);
+  with_pieces(
+      a, [&](auto pieces) __attribute__((always_inline)) {
+        count_bytes<bytes, decltype(pieces)::value>(i, a, zero, n);
+        return 0;
+      });
+  std::memcpy(c, &n, sizeof n);
+}
+
+void count_bytes_base(std::int64_t i, std::int64_t a, std::uint8_t (&c)[64]) {
+  count_pieces<16>(i, a, c);
+}
+
 #if defined(__x86_64__)
-// Whether /proc/cpuinfo lists AVX2 among the processor's flags: what the kernel found,
-// apart from the compiler's own check that the programs use.
-bool cpuinfo_lists_avx2() {
-  std::ifstream in("/proc/cpuinfo");
-  for (std::string row; std::getline(in, row);) {
-    if (row.rfind("flags", 0) == 0)
-      return (row + " ").find(" avx2 ") != std::string::npos;
+[[gnu::target("avx2")]] void count_bytes_avx2(std::int64_t i, std::int64_t a,
+                                              std::uint8_t (&c)[64]) {
+  count_pieces<32>(i, a, c);
+}
+
+[[gnu::target("avx512f,avx512bw")]] void count_bytes_avx512(std::int64_t i,
+                                                            std::int64_t a,
+                                                            std::uint8_t (&c)[64]) {
+  count_pieces<64>(i, a, c);
+}
+#endif
+
+// Every byte counter's counts of the blocks worth checking at every a, each block
+// counted from the multiple of its width below it, against the compiler's popcount
+// builtin; a counter this processor lacks is skipped, and the test says so.
+TEST(Walk, CountsInBytesMatchPopcountAtEveryA) {
+  struct Counter {
+    std::string form;
+    ByteCounter counter;
+    int bytes;
+    bool runs;
+  };
+  std::vector<Counter> counters = {
+      {"16-byte baseline vectors", count_bytes_base, 16, true}};
+#if defined(__x86_64__)
+  counters.push_back({"AVX2 vectors", count_bytes_avx2, 32, has_avx2()});
+  counters.push_back({"AVX-512 vectors", count_bytes_avx512, 64, has_avx512()});
+#endif
+  std::string skipped;
+  for (const Counter& counter : counters) {
+    if (!counter.runs) {
+      skipped += " " + counter.form;
+      continue;
+    }
+    for (std::int64_t a = 0; a <= 62; ++a) {
+      for (const std::int64_t block : blocks_to_check(a)) {
+        const std::int64_t i = block - block % counter.bytes;
+        std::uint8_t c[64];
+        counter.counter(i, a, c);
+        for (int k = 0; k < counter.bytes && i + k < values_below(a); ++k) {
+          ASSERT_EQ(c[k], __builtin_popcountll(static_cast<std::uint64_t>(i + k)))
+              << i + k << " below 2^" << a << " in " << counter.form;
+        }
+      }
+    }
   }
-  return false;
-}
-#endif
-
-// Every sweep this machine can run: the baseline ones, the AVX2 ones where the processor
-// has AVX2, and the ones the programs choose.
-std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> sweeps() {
-  std::vector<std::pair<std::string, std::pair<Sweep, Sweep>>> all = {
-      {"baseline", {ones_base, powers_base}}, {"chosen", {ones, powers}}};
-#if defined(__x86_64__)
-  if (has_avx2()) all.push_back({"avx2", {ones_avx2, powers_avx2}});
-#endif
-  return all;
+  if (!skipped.empty()) GTEST_SKIP() << "this processor lacks" << skipped;
 }
 
-TEST(Dispatch, TheAvx2SweepsRunExactlyWhereTheProcessorHasAvx2) {
+// A sweep of one of the programs' last levels, compiled for one instruction set, and
+// whether this processor runs it.
+struct Path {
+  std::string name;
+  Sweep sweep;
+  bool runs;
+};
+
+// Every sweep of ones and every sweep of powers, for every instruction set.
+std::vector<Path> ones_paths() {
+  return {
+    {"ones_base", ones_base, true},
 #if defined(__x86_64__)
-  const bool avx2 = cpuinfo_lists_avx2();
-  EXPECT_EQ(has_avx2(), avx2);
-  EXPECT_EQ(ones, avx2 ? ones_avx2 : ones_base);
-  EXPECT_EQ(powers, avx2 ? powers_avx2 : powers_base);
-  if (!avx2) GTEST_SKIP() << "this processor lacks AVX2: only the baseline sweeps run";
+        {"ones_avx2", ones_avx2, has_avx2()}, {"ones_avx512", ones_avx512, has_avx512()},
+#endif
+  };
+}
+std::vector<Path> powers_paths() {
+  return {
+    {"powers_base", powers_base, true},
+#if defined(__x86_64__)
+        {"powers_avx2", powers_avx2, has_avx2()},
+#endif
+  };
+}
+
+// The paths of `paths` that this processor runs; the names of the others are added to
+// `lacking`.
+std::vector<Path> running(const std::vector<Path>& paths, std::string& lacking) {
+  std::vector<Path> out;
+  for (const Path& p : paths) {
+    if (p.runs) {
+      out.push_back(p);
+    } else {
+      lacking += " " + p.name;
+    }
+  }
+  return out;
+}
+
+TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
+#if defined(__x86_64__)
+  const Processor cpu = processor();
+  EXPECT_EQ(has_avx2(), cpu.avx2);
+  EXPECT_EQ(has_avx512(), cpu.avx512);
+  EXPECT_EQ(ones, cpu.avx512 ? ones_avx512 : cpu.avx2 ? ones_avx2 : ones_base);
+  EXPECT_EQ(powers, cpu.avx2 ? powers_avx2 : powers_base);
+  if (!cpu.avx2 || !cpu.avx512)
+    GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
+                 << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";
 #else
   EXPECT_FALSE(has_avx2());
+  EXPECT_FALSE(has_avx512());
   EXPECT_EQ(ones, ones_base);
   EXPECT_EQ(powers, powers_base);
 #endif
 }
 
 TEST(Sweeps, WholeLevelsMatchTheClosedForm) {
-  for (const auto& [isa, kernel] : sweeps()) {
-    for (std::int64_t a = 0; a <= 18; ++a) {
-      SCOPED_TRACE(isa + ", a = " + std::to_string(a));
-      EXPECT_EQ(kernel.first(a, 0, values_below(a)), power(2, a));
-      EXPECT_EQ(kernel.second(a, 0, values_below(a)), power(3, a));
-    }
-  }
-}
-
-TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
-  const auto two = [](int c) { return power(2, c); };
-  for (const auto& [isa, kernel] : sweeps()) {
-    // Every edge of an 8-bit piece and of a 16-bit chunk, and a few a between them.
-    for (const std::int64_t a : {1,  3,  4,  5,  7,  8,  9,  15, 16, 17, 23, 24,
-                                 25, 31, 32, 33, 40, 41, 47, 48, 49, 56, 57, 62}) {
-      const std::int64_t n = values_below(a);
-      // Starts on and off a block's edge, lengths of part of a block, of one and of
-      // several, at the bottom, in the middle and at the top of the range.
-      for (const std::int64_t from :
-           {std::int64_t{0}, n / 3, n - 40, n - 33, n - 16, n - 1}) {
-        for (const std::int64_t length : {0, 1, 15, 16, 17, 40}) {
-          const std::int64_t begin = std::max<std::int64_t>(0, from);
-          const std::int64_t to = std::min(n, begin + length);
-          SCOPED_TRACE(isa + ", a = " + std::to_string(a) + ", from " +
-                       std::to_string(begin) + " to " + std::to_string(to));
-          EXPECT_EQ(kernel.first(a, begin, to), to - begin);
-          EXPECT_EQ(kernel.second(a, begin, to), slow_sweep(begin, to, two));
-        }
+  std::string lacking;
+  for (const auto& [paths, base] : {std::pair{ones_paths(), 2}, {powers_paths(), 3}}) {
+    for (const Path& p : running(paths, lacking)) {
+      for (std::int64_t a = 0; a <= 18; ++a) {
+        EXPECT_EQ(p.sweep(a, 0, values_below(a)), power(base, a))
+            << p.name << ", a = " << a;
       }
     }
   }
+  if (!lacking.empty()) GTEST_SKIP() << "not run on this processor:" << lacking;
 }
 
-// A stretch of exactly mod values, ending at the top of 2^30: the sum of its ones ends on
-// the modulus, which the very last addition must wrap to 0.
+TEST(Sweeps, StretchesAnywhereBelowTwoToTheAMatchASlowSum) {
+  const auto one = [](int) { return std::int64_t{1}; };
+  const auto two = [](int c) { return power(2, c); };
+  std::string lacking;
+  const auto ones_run = running(ones_paths(), lacking);
+  const auto powers_run = running(powers_paths(), lacking);
+  // Every edge of an 8-bit piece and of a 16-bit chunk, and a few a between them.
+  for (const std::int64_t a : {1,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17, 23, 24,
+                               25, 31, 32, 33, 40, 41, 47, 48, 49, 56, 57, 62}) {
+    const std::int64_t n = values_below(a);
+    // Starts on and off the edge of a block of every width, lengths of part of a block,
+    // of one and of several, at the bottom, in the middle and at the top of the range.
+    for (const std::int64_t from : {std::int64_t{0}, n / 3, n - 200, n - 129, n - 64,
+                                    n - 40, n - 33, n - 16, n - 1}) {
+      for (const std::int64_t length : {0, 1, 15, 16, 17, 40, 63, 64, 65, 200}) {
+        const std::int64_t begin = std::max<std::int64_t>(0, from);
+        const std::int64_t to = std::min(n, begin + length);
+        const std::string where = ", a = " + std::to_string(a) + ", from " +
+                                  std::to_string(begin) + " to " + std::to_string(to);
+        for (const Path& p : ones_run)
+          EXPECT_EQ(p.sweep(a, begin, to), slow_sweep(begin, to, one)) << p.name << where;
+        for (const Path& p : powers_run)
+          EXPECT_EQ(p.sweep(a, begin, to), slow_sweep(begin, to, two)) << p.name << where;
+      }
+    }
+  }
+  if (!lacking.empty()) GTEST_SKIP() << "not run on this processor:" << lacking;
+}
+
+// A stretch of exactly mod values, ending at the top of 2^30, on every path: the sum of
+// its ones ends on the modulus, which the very last addition must wrap to 0, and one
+// value fewer leaves mod - 1.
 TEST(Sweeps, OnesEndingOnTheModulusWrapToZero) {
-  EXPECT_EQ(ones(30, values_below(30) - mod, values_below(30)), 0);
+  std::string lacking;
+  for (const Path& p : running(ones_paths(), lacking)) {
+    EXPECT_EQ(p.sweep(30, values_below(30) - mod, values_below(30)), 0) << p.name;
+    EXPECT_EQ(p.sweep(30, values_below(30) - mod + 1, values_below(30)), mod - 1)
+        << p.name;
+  }
+  if (!lacking.empty()) GTEST_SKIP() << "not run on this processor:" << lacking;
 }
 
 // Stand-ins for f near the top of the range, so that every level's sum and the total of

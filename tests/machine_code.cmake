@@ -1,15 +1,20 @@
-# Checks the machine code of the built sweeps, as OBJDUMP disassembles them from the
-# programs CHAINFULL and CHAINMIX: each of the baseline and the AVX2 sweep must hold the
-# bit counting of its one layout (a shift right of 16-bit chunks, a mask and an
-# addition of byte lanes, one per 8-bit piece), and neither program may hold a popcount
-# instruction. A compiler that found the counts unused and dropped them, as at
-# chainfull's last level where no term reads them, leaves no shift behind.
+# Checks the machine code of the walks, as OBJDUMP disassembles them from the programs
+# CHAINFULL and CHAINMIX. Neither program may hold a popcount instruction. Every bit of
+# every value is tested by a mask instruction of its own, and each function that counts
+# must hold at least the masks of one full count of every layout it is built for (more
+# where the compilers keep several copies of a block's count): a compiler that took the
+# lanes of a block for equal and counted a chunk once for them all, or found a count
+# unused and dropped it, or counted a small level when compiling, leaves fewer. Each
+# minimum lies between what g++ 12 and clang 14 build and what they build with any one
+# barrier of the walk made empty. Once they pass, the checks are run on broken inputs
+# made from the same text, which each must refuse.
 
-# The instructions of function in the disassembly text, one mnemonic a line.
+# The mnemonics of function in the disassembly text, one a line, or "" if it is absent.
 function(mnemonics text function out)
   string(FIND "${text}" "<${function}>:\n" start)
   if(start EQUAL -1)
-    message(FATAL_ERROR "no function ${function} in the disassembly")
+    set(${out} "" PARENT_SCOPE)
+    return()
   endif()
   string(SUBSTRING "${text}" ${start} -1 body)
   string(FIND "${body}" "\n\n" end)
@@ -18,24 +23,107 @@ function(mnemonics text function out)
   set(${out} "${body}" PARENT_SCOPE)
 endfunction()
 
+# How many of the instructions of the function that the regular expression `pattern`
+# matches whole.
+function(count_of text function pattern out)
+  mnemonics("${text}" "${function}" code)
+  string(REGEX REPLACE "\n" ";" lines "${code}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(${pattern})$")
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
 
-function(check_program path sweep)
-  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${path}"
-                  OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+# Sets `error` in the caller to what is wrong with the disassembly text of `program`, or
+# to "" when nothing is: the minimum of each check is the number of mask instructions
+# that one full count needs.
+function(check text program error)
+  set(${error} "" PARENT_SCOPE)
   if(text MATCHES "\tpopcnt")
-    message(FATAL_ERROR "${path} holds a popcount instruction")
+    set(${error} "${program} holds a popcount instruction" PARENT_SCOPE)
+    return()
   endif()
-  foreach(isa base avx2)
-    set(function "chain::${sweep}_${isa}(long, long, long)")
-    mnemonics("${text}" "${function}" code)
-    foreach(instruction psrlw pand paddb)
-      if(NOT "\n${code}\n" MATCHES "\nv?${instruction}\n")
-        message(FATAL_ERROR "${function} in ${path} has no ${instruction}: it does not "
-                            "count the bits of the values' pieces in byte lanes")
-      endif()
-    endforeach()
+  # function; instructions counted; minimum; what it counts.
+  set(checks
+    "long chain::sweep_level_but_last<&chain::f>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
+    "chain::f(long, long)|and[lq]?|20|the small upper levels value by value (their 1 + 2 + 3 + 4 bits and more)")
+  if(program MATCHES "chainfull")
+    list(APPEND checks
+      "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
+      "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
+      "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+  else()
+    list(APPEND checks
+      "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
+      "chain::powers_avx2(long, long, long)|v?pand|240|16-bit chunks of 1 vector, three counts of every number of chunks"
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+  endif()
+  foreach(entry IN LISTS checks)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 function)
+    list(GET fields 1 pattern)
+    list(GET fields 2 minimum)
+    list(GET fields 3 what)
+    count_of("${text}" "${function}" "${pattern}" n)
+    # g++ builds the walk of levels apart from f, clang within it.
+    if(function STREQUAL "chain::f(long, long)")
+      string(REGEX MATCHALL "<long chain::walk<&chain::f, [12]l, [^\n]*>:\n" walks "${text}")
+      foreach(walk IN LISTS walks)
+        string(REGEX REPLACE "^<(.*)>:\n$" "\\1" walk "${walk}")
+        if(NOT walk MATCHES "cold")
+          count_of("${text}" "${walk}" "${pattern}" more)
+          math(EXPR n "${n} + ${more}")
+        endif()
+      endforeach()
+    endif()
+    if(n LESS minimum)
+      set(${error} "${function} in ${program} has ${n} instructions '${pattern}', fewer \
+than the ${minimum} of ${what}: some bits are not tested value by value" PARENT_SCOPE)
+      return()
+    endif()
   endforeach()
 endfunction()
 
-check_program("${CHAINFULL}" ones)
-check_program("${CHAINMIX}" powers)
+# The checks must refuse broken inputs: a popcount instruction, a function that is
+# missing, and counts with their vector masks, or their scalar ones, taken out.
+function(refuses text program)
+  check("${text}\n  1000:\tpopcnt %rax,%rax\n" ${program} error)
+  if(NOT error MATCHES "popcount")
+    message(FATAL_ERROR "the popcount check accepts a popcnt in ${program}")
+  endif()
+  string(REPLACE "<chain::ones_base(long, long, long)>:" "<gone>:" gone "${text}")
+  string(REPLACE "<chain::powers_base(long, long, long)>:" "<gone>:" gone "${gone}")
+  check("${gone}" ${program} error)
+  if(NOT error MATCHES "_base")
+    message(FATAL_ERROR "the checks accept ${program} without its baseline sweep")
+  endif()
+  set(cut "${text}")
+  foreach(mask pand vpand vpandq vpandd)
+    string(REGEX REPLACE "\t${mask}([ \t])" "\tnop\\1" cut "${cut}")
+  endforeach()
+  check("${cut}" ${program} error)
+  if(NOT error MATCHES "fewer than")
+    message(FATAL_ERROR "the checks accept ${program} with no vector masks")
+  endif()
+  string(REGEX REPLACE "\tand([lq]?)([ \t])" "\tnop\\1\\2" cut "${text}")
+  check("${cut}" ${program} error)
+  if(NOT error MATCHES "fewer than")
+    message(FATAL_ERROR "the checks accept ${program} with no scalar masks")
+  endif()
+endfunction()
+
+foreach(program "${CHAINFULL}" "${CHAINMIX}")
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${program}"
+                  OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+  # LLVM's objdump names a template argument &(chain::f(long, long)), GNU's &chain::f.
+  string(REPLACE "&(chain::f(long, long))" "&chain::f" text "${text}")
+  check("${text}" "${program}" error)
+  if(error)
+    message(FATAL_ERROR "${error}")
+  endif()
+  refuses("${text}" "${program}")
+endforeach()

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #ifdef __SIZEOF_INT128__
 __extension__ typedef __int128 i128;
 __extension__ typedef unsigned __int128 u128;
@@ -59,3 +63,31 @@ inline std::string expected_split(std::int64_t n, std::int64_t k) {
   }
   return listing(factors);
 }
+
+#if defined(__x86_64__)
+// What the processor reports through CPUID, with the registers the operating system
+// saves (XCR0, read by xgetbv): AVX2 where both the ymm state is saved and CPUID leaf 7
+// has AVX2; AVX-512F and BW where the zmm and mask states are saved too. Apart from the
+// compiler's own check, and right under an emulator's -cpu, which answers CPUID itself.
+struct Processor {
+  bool avx2 = false;
+  bool avx512 = false;
+};
+
+inline Processor processor() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  Processor p;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return p;
+  const bool osxsave = (ecx >> 27) & 1;
+  const bool avx = (ecx >> 28) & 1;
+  if (!osxsave || !avx) return p;
+  unsigned xcr0 = 0, high = 0;
+  asm volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return p;
+  const bool ymm_saved = (xcr0 & 0x6) == 0x6;    // SSE and AVX state
+  const bool zmm_saved = (xcr0 & 0xe6) == 0xe6;  // and opmask, ZMM_Hi256, Hi16_ZMM
+  p.avx2 = ymm_saved && ((ebx >> 5) & 1);
+  p.avx512 = zmm_saved && ((ebx >> 16) & 1) && ((ebx >> 30) & 1);  // F and BW
+  return p;
+}
+#endif

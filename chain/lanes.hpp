@@ -1,0 +1,215 @@
+#pragma once
+
+// chainfull's last level with its sum held in vector lanes: the values are counted a
+// vector of them at a time, and the term of each value is added to a partial sum of its
+// own lane, reduced at once; the lanes' sums are added together at the end, each
+// addition reduced.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "mod.hpp"
+#include "trace.hpp"
+#include "walk.hpp"
+
+namespace chain {
+
+// v, kept as it is: the compiler must compute it, though nothing reads it, as at
+// chainfull's last level, where no term depends on a count.
+template <class V>
+[[gnu::always_inline]] inline void keep(const V& v) {
+  asm volatile("" : : "r"(&v) : "memory");
+}
+
+// The number of 8-bit pieces that hold the bits 0 .. a - 1 of a value, at least one: 1
+// for a <= 8, up to 8 for a <= 62.
+constexpr int pieces_of(std::int64_t a) {
+  return a <= 8 ? 1 : static_cast<int>((a + 7) / 8);
+}
+
+// The bytes of a vector of `bytes` bytes, and the same vector seen as 16-bit lanes.
+template <int bytes>
+using Bytes = typename Vector<std::uint8_t, bytes>::type;
+template <int bytes>
+using Words = typename Vector<std::uint16_t, bytes>::type;
+
+// 0, 1, 2, ...: the number of every byte lane of the widest vector, loaded at once
+// whatever the optimisation level.
+inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
+  std::array<std::uint8_t, 64> n{};
+  for (int k = 0; k < 64; ++k)
+    n[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+  return n;
+}();
+
+// zero = 0 in every byte, its lanes unknown to the compiler (through memory, once a
+// sweep, rather than once a block).
+template <class V>
+[[gnu::always_inline]] inline void unknown_zero(V& zero) {
+  zero = V{};
+  unknown_lanes(zero);
+}
+
+// n[k] = the number of set bits of i + k, for the `bytes` values from i on (i a
+// multiple of `bytes` below 2^62), for 0 <= a <= 62 with pieces_of(a) = pieces; each in
+// 0 .. a. Piece p of a value is its bits 8p .. 8p + 7, and the pieces p of the values
+// are held side by side, one per byte lane (the low bits of i + k are those of i plus k,
+// with no carry, since i is a multiple of `bytes`). Bit j of every piece is tested
+// alone, for j = 0 .. 7 and never past bit a - 1 of the value: the vector is shifted
+// right by j bits as 16-bit lanes, bit 0 of every byte masked (the bits that the shift
+// moves in from the next byte land above bit 0) and added to the lane's counter. A
+// counter reaches at most a <= 62; no shift is over-wide. zero is 0 in every lane, but
+// unknown to the compiler (unknown_zero()), and added to every piece: a piece above the
+// lowest is the same in all the lanes, and the compiler must not count it once for them
+// all.
+template <int bytes, int pieces>
+[[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
+                                               const Bytes<bytes>& zero,
+                                               Bytes<bytes>& n) {
+  using B = Bytes<bytes>;
+  using W = Words<bytes>;
+  B lanes;
+  std::memcpy(&lanes, lane_numbers.data(), sizeof lanes);
+  n = B{};
+  constexpr int bits_held = 8 * pieces;
+#pragma GCC unroll 8
+  for (int low = 0; low < bits_held; low += 8) {
+    const auto bits = static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> low);
+    const B v = bits + (low == 0 ? lanes + zero : zero);
+    const auto w = reinterpret_cast<W>(v);
+    const auto step = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
+    // The bits of a piece that a holds: all 8 but in the last piece, where a - low may
+    // be fewer. The loop is unrolled whatever the optimisation level, so that every
+    // shift is by a constant.
+    const std::int64_t held = low < bits_held - 8 ? 8 : a - low;
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      if (j >= held) break;
+      step(j);
+    }
+  }
+}
+
+// Sums of 32-bit lanes, in 0 .. mod - 1 each.
+template <int bytes>
+using Sums = typename Vector<std::uint32_t, bytes>::type;
+
+// s = (s + t) mod `mod` in every lane, for s and t in 0 .. mod - 1: the sum u is below
+// 2 * mod < 2^31. In 16-byte vectors, as SSE2 has no unsigned minimum, mod is taken off
+// the lanes where u, as a signed number, is above mod - 1; in wider ones u - mod wraps
+// above u unless u >= mod, so the smaller of the two is the remainder.
+template <class V>
+[[gnu::always_inline]] inline void add_lanes(V& s, const V& t) {
+  const V u = s + t;
+  if constexpr (sizeof u == 16) {
+    using Signed = typename Vector<std::int32_t, 16>::type;
+    const auto above =
+        reinterpret_cast<const Signed&>(u) > static_cast<std::int32_t>(mod - 1);
+    s = u - (reinterpret_cast<const V&>(above) & static_cast<std::uint32_t>(mod));
+  } else {
+    const V d = u - static_cast<std::uint32_t>(mod);
+    // cppcheck-suppress knownConditionTrueFalse ; d wraps above u in a lane below mod
+    s = u < d ? u : d;
+  }
+}
+
+// The sums of v's lanes in 4 lanes, each lane k the modular sum of the lanes of v
+// whose number is k modulo 4, for lanes in 0 .. mod - 1: v is halved, and its halves
+// added with add_lanes(), until 16 bytes are left.
+template <class V>
+[[gnu::always_inline]] inline auto fold_lanes(const V& v) {
+  if constexpr (sizeof v == 16) {
+    return v;
+  } else {
+    using Half = typename Vector<std::uint32_t, sizeof v / 2>::type;
+    Half low;
+    Half high;
+    std::memcpy(&low, &v, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);
+    add_lanes(low, high);
+    return fold_lanes(low);
+  }
+}
+
+// The counts of the block of `bytes` values at i, by count_bytes() with zero, kept, and
+// in a trace build written for those of them with from <= k < to.
+template <int bytes, int pieces>
+[[gnu::always_inline]] inline void count_ones_block(std::int64_t i, std::int64_t a,
+                                                    const Bytes<bytes>& zero, int from,
+                                                    int to) {
+  Bytes<bytes> counts;
+  count_bytes<bytes, pieces>(i, a, zero, counts);
+  keep(counts);
+  if constexpr (tracing) {
+    for (int k = from; k < to; ++k) trace(1, i + k, counts[k]);
+  }
+}
+
+// The sum of f(c, 0) = 1 over from <= i < to at chainfull's last level, level 1, the
+// count c of every value computed all the same: for 0 <= a <= 62 with
+// pieces_of(a) = pieces and 0 <= from <= to <= 2^a; result in 0 .. mod - 1. The terms of
+// the whole blocks in between go to the partial sums of the lanes, one lane a value of
+// the block; those of the partial blocks at either end to one sum of their own.
+template <int bytes, int pieces>
+[[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
+                                                       std::int64_t to) {
+  Bytes<bytes> zero;
+  unknown_zero(zero);
+  std::int64_t s = 0;
+  std::int64_t i = from - from % bytes;
+  if (i != from) {
+    const std::int64_t end = to - i < bytes ? to - i : bytes;
+    count_ones_block<bytes, pieces>(i, a, zero, static_cast<int>(from - i),
+                                    static_cast<int>(end));
+    for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
+    i += bytes;
+  }
+  const Sums<bytes> one = Sums<bytes>{} + 1;
+  Sums<bytes> sums[4]{};
+  for (; to - i >= bytes; i += bytes) {
+    count_ones_block<bytes, pieces>(i, a, zero, 0, bytes);
+#pragma GCC unroll 4
+    for (Sums<bytes>& lane : sums) add_lanes(lane, one);
+  }
+  if (i < to) {
+    count_ones_block<bytes, pieces>(i, a, zero, 0, static_cast<int>(to - i));
+    for (std::int64_t k = i; k < to; ++k) s = add_mod(s, 1);
+  }
+  add_lanes(sums[0], sums[1]);
+  add_lanes(sums[2], sums[3]);
+  add_lanes(sums[0], sums[2]);
+  const auto four = fold_lanes(sums[0]);
+  for (int k = 0; k < 4; ++k) s = add_mod(s, four[k]);
+  return s;
+}
+
+// count(std::integral_constant<int, p>{}) for p = pieces_of(a), for 0 <= a <= 62: code
+// of its own for each number of pieces.
+template <class Count, int p = 1>
+[[gnu::always_inline]] inline auto with_pieces(std::int64_t a, Count count) {
+  if constexpr (p == 8) {
+    return count(std::integral_constant<int, 8>{});
+  } else {
+    if (pieces_of(a) == p) return count(std::integral_constant<int, p>{});
+    return with_pieces<Count, p + 1>(a, count);
+  }
+}
+
+// ones_pieces() for any 0 <= a <= 62.
+// A level of 32 values or fewer fills no 64-byte vector, and is counted in 32-byte ones.
+template <int bytes>
+[[gnu::always_inline]] inline std::int64_t ones_in_lanes(std::int64_t a,
+                                                         std::int64_t from,
+                                                         std::int64_t to) {
+  if constexpr (bytes == 64) {
+    if (a <= 5) return ones_in_lanes<32>(a, from, to);
+  }
+  return with_pieces(
+      a, [&](auto pieces) __attribute__((always_inline)) {
+        return ones_pieces<bytes, decltype(pieces)::value>(a, from, to);
+      });
+}
+
+}  // namespace chain
