@@ -25,6 +25,8 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
 #if defined(__x86_64__)
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t powers_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
+// powers_base() with each value's power in a 64-bit lane of its own, for AVX-512.
+std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
 // Whether this processor runs the AVX2 sweeps: never off x86-64.
@@ -32,6 +34,24 @@ inline bool has_avx2() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Whether this processor runs the AVX-512 sweeps, whose instructions are those of
+// AVX-512F and AVX-512BW on 512-bit registers: the processor must have both, and the
+// operating system must save and restore the registers (XCR0 bits 1, 2 and 5 to 7, as
+// xgetbv reads them). Never off x86-64.
+inline bool has_avx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+    return false;
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & 0xe6) == 0xe6;
 #else
   return false;
 #endif

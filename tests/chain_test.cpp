@@ -216,7 +216,7 @@ TEST(Dispatch, TheAvx2SweepsRunExactlyWhereTheProcessorHasAvx2) {
   const bool avx2 = cpuinfo_lists_avx2();
   EXPECT_EQ(has_avx2(), avx2);
   EXPECT_EQ(ones, avx2 ? ones_avx2 : ones_base);
-  EXPECT_EQ(powers, avx2 ? powers_avx2 : powers_base);
+  EXPECT_EQ(powers, has_avx512() ? powers_avx512 : avx2 ? powers_avx2 : powers_base);
   if (!avx2) GTEST_SKIP() << "this processor lacks AVX2: only the baseline sweeps run";
 #else
   EXPECT_FALSE(has_avx2());

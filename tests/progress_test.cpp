@@ -187,7 +187,7 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   const std::vector<Case> cases = {
       {chainfull, "22 2", "3.14e10"},
       {chainfull, "35 1", "3.44e10"},
-      {chainmix, "19 3", "1.16e9"},
+      {chainmix, "20 3", "3.49e9"},
       {chainmix, "33 2", "8.59e9"},
   };
   for (const Case& c : cases) {
@@ -216,7 +216,7 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
 TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
   const std::string chain = "1 3000000000";
   const std::string chain_answer = std::to_string(3000000001 % 1000000007) + "\n";
-  const std::string mixed = "18 3", mixed_answer = std::to_string(power(4, 18)) + "\n";
+  const std::string mixed = "19 3", mixed_answer = std::to_string(power(4, 19)) + "\n";
   struct Case {
     std::string program, input;
     Terminal tty;
