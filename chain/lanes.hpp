@@ -55,8 +55,8 @@ constexpr std::uint32_t montgomery_form(std::uint32_t x) {
   const __m512i t = mul_low(x, y);
   const __m512i q = mul_low(t, splat(std::uint32_t{0} - mod_inverse));
   const auto u = reinterpret_cast<__m512i>(
-      reinterpret_cast<__v8du>(t + mul_low(q, splat(mod))) >> 32);
-  return _mm512_mask_min_epu64(x, where, u, u - splat(mod));
+      reinterpret_cast<__v8du>(_mm512_add_epi64(t, mul_low(q, splat(mod)))) >> 32);
+  return _mm512_mask_min_epu64(x, where, u, _mm512_sub_epi64(u, splat(mod)));
 }
 
 // (s + t) mod `mod` in each 64-bit lane of `where`, s's lane elsewhere, for lanes of s
@@ -64,8 +64,8 @@ constexpr std::uint32_t montgomery_form(std::uint32_t x) {
 // above s + t as an unsigned number.
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i add_lanes(
     __m512i s, __m512i t, __mmask8 where) {
-  const __m512i u = s + t;
-  return _mm512_mask_min_epu64(s, where, u, u - splat(mod));
+  const __m512i u = _mm512_add_epi64(s, t);
+  return _mm512_mask_min_epu64(s, where, u, _mm512_sub_epi64(u, splat(mod)));
 }
 
 // v, its lanes unknown to the compiler from here on, so that a vector built from a

@@ -25,6 +25,18 @@ constexpr int per = 8;
 constexpr int vectors = group_values / per;
 static_assert(block_values % per == 0 && group_values <= 64);
 
+// powers_of_two<width>(v) for the width of the largest exponent, which is in some lane
+// of `largest`, for 0 <= width <= bits: the steps past it are those that no lane takes.
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
+    __m512i (&v)[vectors], __m512i largest) {
+  if constexpr (bits > 1) {
+    if (_mm512_cmpge_epu64_mask(largest, splat(1 << (bits - 1))) == 0)
+      return powers_up_to<bits - 1>(v, largest);
+  }
+  powers_of_two<bits>(v);
+}
+
 // The group of values at i, a multiple of group_values, counted with
 // count_block<32, chunks>, and the power f(c, 1) of each of its values i + k with
 // from <= k < to added to sums[k / per] in lane k % per, each addition reduced; for a
@@ -50,7 +62,11 @@ template <int chunks, int bits>
     std::memcpy(&counts, &c[0][0] + r * per, sizeof counts);
     v[r] = _mm512_maskz_cvtepu16_epi64(static_cast<__mmask8>(live >> (r * per)), counts);
   }
-  powers_of_two<bits>(v);
+  __m512i largest = v[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < vectors; ++r)
+    largest = _mm512_mask_max_epu64(largest, 0xff, largest, v[r]);
+  powers_up_to<bits>(v, largest);
 #pragma GCC unroll 8
   for (int r = 0; r < vectors; ++r)
     sums[r] = add_lanes(sums[r], v[r], static_cast<__mmask8>(live >> (r * per)));
@@ -69,12 +85,13 @@ template <int chunks, int bits>
     powers_group<chunks, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
                                sums);
   }
+  __m512i total = sums[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < vectors; ++r) total = add_lanes(total, sums[r], 0xff);
+  std::uint64_t lanes[per];
+  std::memcpy(lanes, &total, sizeof lanes);
   std::int64_t s = 0;
-  for (const __m512i& v : sums) {
-    std::uint64_t lanes[per];
-    std::memcpy(lanes, &v, sizeof lanes);
-    for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
-  }
+  for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
   return s;
 }
 
