@@ -68,8 +68,9 @@ constexpr std::uint32_t montgomery_form(std::uint32_t x) {
   return _mm512_mask_min_epu64(s, where, u, _mm512_sub_epi64(u, splat(mod)));
 }
 
-// v, its lanes unknown to the compiler from here on, so that a vector built from a
-// constant is not folded, nor shared between the blocks that each build one.
+// v, its lanes unknown to the compiler from here on: the squares of a base built from a
+// constant are then computed in every lane of every vector that starts from it, not
+// found once when compiling nor shared between vectors.
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i unknown_zmm(
     __m512i v) {
   asm volatile("" : "+v"(v));

@@ -31,6 +31,7 @@ template <int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
     __m512i (&v)[vectors], __m512i largest) {
   if constexpr (bits > 1) {
+    // cppcheck-suppress shiftNegative ; bits > 1 here, which cppcheck does not follow
     if (_mm512_cmpge_epu64_mask(largest, splat(1 << (bits - 1))) == 0)
       return powers_up_to<bits - 1>(v, largest);
   }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The walk's whole last level, counted in vector lanes, built for the baseline
-// instruction set and, on x86-64, for AVX2, with the fastest that this processor runs
-// chosen once at start-up. chainfull links the sweep of ones (ones.cpp), chainmix the
-// sweep of powers (powers.cpp).
+// instruction set and, on x86-64, for AVX2 (and chainmix's also for AVX-512), with the
+// fastest that this processor runs chosen once at start-up. chainfull links the sweep
+// of ones (ones.cpp), chainmix the sweep of powers (powers.cpp).
 
 #include <cstdint>
 
@@ -42,7 +42,8 @@ inline bool has_avx2() {
 // Whether this processor runs the AVX-512 sweeps, whose instructions are those of
 // AVX-512F and AVX-512BW on 512-bit registers: the processor must have both, and the
 // operating system must save and restore the registers (XCR0 bits 1, 2 and 5 to 7, as
-// xgetbv reads them). Never off x86-64.
+// xgetbv reads them). The runtime reports AVX-512F only where the processor has
+// OSXSAVE, without which xgetbv would fault. Never off x86-64.
 inline bool has_avx512() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -57,7 +58,8 @@ inline bool has_avx512() {
 #endif
 }
 
-// ones_avx2 and powers_avx2 where has_avx2() holds, else ones_base and powers_base.
+// ones_avx2 and powers_avx2 where has_avx2() holds, else ones_base and powers_base;
+// powers_avx512 instead where has_avx512() holds.
 extern const Sweep ones;
 extern const Sweep powers;
 
