@@ -1,3 +1,7 @@
+#include <bit>
+#include <cstring>
+
+#include "power_lanes.hpp"
 #include "sweeps.hpp"
 #include "walk.hpp"
 
@@ -11,6 +15,89 @@ constexpr auto power = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<7>(2, static_cast<std::int64_t>(c));
 };
 
+#if defined(__x86_64__)
+
+// The values whose powers are taken side by side: those of `blocks` blocks, each
+// counted by count_block(), in vectors of `per` 64-bit lanes.
+constexpr int blocks = 2;
+constexpr int group_values = blocks * block_values;
+constexpr int per = 8;
+constexpr int vectors = group_values / per;
+static_assert(block_values % per == 0 && group_values <= 64);
+
+// powers_of_two<width>(v) for the width of the largest exponent, which is in some lane
+// of `largest`, for 0 <= width <= bits: the steps past it are those that no lane takes.
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
+    __m512i (&v)[vectors], __m512i largest) {
+  if constexpr (bits > 1) {
+    // cppcheck-suppress shiftNegative ; bits > 1 here, which cppcheck does not follow
+    if (_mm512_cmpge_epu64_mask(largest, splat(1 << (bits - 1))) == 0)
+      return powers_up_to<bits - 1>(v, largest);
+  }
+  powers_of_two<bits>(v);
+}
+
+// The group of values at i, a multiple of group_values, counted with
+// count_block<32, chunks>, and the power f(c, 1) of each of its values i + k with
+// from <= k < to added to sums[k / per] in lane k % per, each addition reduced; for a
+// with chunks_of(a) = chunks, 0 <= from <= to <= group_values and c < 2^bits for every
+// count c; sums' lanes in 0 .. mod - 1, and so they stay. In a trace build the visits
+// are written first, in increasing k.
+template <int chunks, int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
+    std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[vectors]) {
+  std::uint16_t c[blocks][block_values];
+#pragma GCC unroll 8
+  for (std::int64_t b = 0; b < blocks; ++b)
+    count_block<32, chunks>(i + b * block_values, a, c[b]);
+  if constexpr (tracing) {
+    for (int k = from; k < to; ++k)
+      trace(2, i + k, c[k / block_values][k % block_values]);
+  }
+  const std::uint64_t live = ((std::uint64_t{2} << (to - 1)) - 1) >> from << from;
+  __m512i v[vectors];
+#pragma GCC unroll 8
+  for (std::ptrdiff_t r = 0; r < vectors; ++r) {
+    __m128i counts;
+    std::memcpy(&counts, &c[0][0] + r * per, sizeof counts);
+    v[r] = _mm512_maskz_cvtepu16_epi64(static_cast<__mmask8>(live >> (r * per)), counts);
+  }
+  __m512i largest = v[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < vectors; ++r)
+    largest = _mm512_mask_max_epu64(largest, 0xff, largest, v[r]);
+  powers_up_to<bits>(v, largest);
+#pragma GCC unroll 8
+  for (int r = 0; r < vectors; ++r)
+    sums[r] = add_mod_lanes(sums[r], v[r], static_cast<__mmask8>(live >> (r * per)));
+}
+
+// powers_avx512() for from < to, a with chunks_of(a) = chunks and a < 2^bits.
+template <int chunks, int bits>
+[[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
+                                                                 std::int64_t from,
+                                                                 std::int64_t to) {
+  __m512i sums[vectors];
+  for (__m512i& s : sums) s = _mm512_setzero_si512();
+  for (std::int64_t i = from - from % group_values; i < to; i += group_values) {
+    const std::int64_t first = from > i ? from - i : 0;
+    const std::int64_t end = to - i < group_values ? to - i : group_values;
+    powers_group<chunks, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
+                               sums);
+  }
+  __m512i total = sums[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < vectors; ++r) total = add_mod_lanes(total, sums[r], 0xff);
+  std::uint64_t lanes[per];
+  std::memcpy(lanes, &total, sizeof lanes);
+  std::int64_t s = 0;
+  for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
+  return s;
+}
+
+#endif
+
 }  // namespace
 
 std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
@@ -23,7 +110,40 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-const Sweep powers = has_avx2() ? powers_avx2 : powers_base;
+// Ranges shorter than this are summed value by value, as by powers_avx2(): the lanes
+// of a group of values cost as much however few of them are in the range.
+constexpr std::int64_t small_range = 32;
+
+std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
+  if (to - from < small_range) return powers_avx2(a, from, to);
+  // Every count is at most a: its bits, and the chunks that hold a's bits.
+  switch (std::bit_width(static_cast<std::uint64_t>(a))) {
+    case 0:
+    case 1:
+      return powers_in_lanes<1, 1>(a, from, to);
+    case 2:
+      return powers_in_lanes<1, 2>(a, from, to);
+    case 3:
+      return powers_in_lanes<1, 3>(a, from, to);
+    case 4:
+      return powers_in_lanes<1, 4>(a, from, to);
+    case 5:
+      return a == 16 ? powers_in_lanes<1, 5>(a, from, to)
+                     : powers_in_lanes<2, 5>(a, from, to);
+    default:
+      switch (chunks_of(a)) {
+        case 2:
+          return powers_in_lanes<2, 6>(a, from, to);
+        case 3:
+          return powers_in_lanes<3, 6>(a, from, to);
+        default:
+          return powers_in_lanes<4, 6>(a, from, to);
+      }
+  }
+}
+
+const Sweep powers =
+    has_avx512() ? powers_avx512 : (has_avx2() ? powers_avx2 : powers_base);
 #else
 const Sweep powers = powers_base;
 #endif

@@ -1,9 +1,9 @@
 #pragma once
 
 // The walk's whole last level, counted in vector lanes, built for the baseline
-// instruction set and, on x86-64, for AVX2 and (chainfull's) for AVX-512, with the
-// fastest that this processor runs chosen once at start-up. chainfull links the sweep of
-// ones (ones.cpp), chainmix the sweep of powers (powers.cpp).
+// instruction set and, on x86-64, for AVX2 and for AVX-512, with the fastest that this
+// processor runs chosen once at start-up. chainfull links the sweep of ones (ones.cpp),
+// chainmix the sweep of powers (powers.cpp).
 
 #include <cstdint>
 
@@ -26,6 +26,8 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t ones_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t powers_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
+// powers_base() with each value's power in a 64-bit lane of its own, for AVX-512.
+std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
 // Whether this processor runs the AVX2 sweeps: never off x86-64.
@@ -38,9 +40,9 @@ inline bool has_avx2() {
 #endif
 }
 
-// Whether this processor runs the AVX-512 sweeps, which shift and add 16-bit and 8-bit
-// lanes of 512-bit vectors: AVX-512F and AVX-512BW, with the operating system saving
-// the zmm and mask registers (the compiler's check reads both); never off x86-64.
+// Whether this processor runs the AVX-512 sweeps, which need AVX-512F and AVX-512BW and
+// an operating system that saves the zmm and mask registers: the runtime's test of the
+// features reads both, the second with xgetbv. Never off x86-64.
 inline bool has_avx512() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -50,8 +52,8 @@ inline bool has_avx512() {
 #endif
 }
 
-// ones_avx512 where has_avx512() holds, else ones_avx2 where has_avx2() holds, else
-// ones_base; powers_avx2 where has_avx2() holds, else powers_base.
+// The sweeps of the widest instruction set of has_avx512(), has_avx2() and the baseline
+// that this processor runs.
 extern const Sweep ones;
 extern const Sweep powers;
 

@@ -318,6 +318,7 @@ std::vector<Path> powers_paths() {
     {"powers_base", powers_base, true},
 #if defined(__x86_64__)
         {"powers_avx2", powers_avx2, has_avx2()},
+        {"powers_avx512", powers_avx512, has_avx512()},
 #endif
   };
 }
@@ -342,7 +343,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   EXPECT_EQ(has_avx2(), cpu.avx2);
   EXPECT_EQ(has_avx512(), cpu.avx512);
   EXPECT_EQ(ones, cpu.avx512 ? ones_avx512 : cpu.avx2 ? ones_avx2 : ones_base);
-  EXPECT_EQ(powers, cpu.avx2 ? powers_avx2 : powers_base);
+  EXPECT_EQ(powers, cpu.avx512 ? powers_avx512 : cpu.avx2 ? powers_avx2 : powers_base);
   if (!cpu.avx2 || !cpu.avx512)
     GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
                  << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";

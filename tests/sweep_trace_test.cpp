@@ -62,6 +62,7 @@ TEST(SweepTrace, EveryPathTracesEveryValueAtItsLevelInOrder) {
     {"ones_avx2", ones_avx2, 1, has_avx2()},
     {"ones_avx512", ones_avx512, 1, has_avx512()},
     {"powers_avx2", powers_avx2, 2, has_avx2()},
+    {"powers_avx512", powers_avx512, 2, has_avx512()},
 #endif
   };
   // Whole small levels, and stretches that start and end inside blocks of every width,
