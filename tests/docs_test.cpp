@@ -167,6 +167,27 @@ void visits_are_counted_so() {
             [](auto a, auto b) { return raised(b, a) + raised(b - 1, a) - 1; });
 }
 
+// Checks that the trace build of program visits at most x^a values at its last level,
+// `low`, with x = b + 1 for chainfull (low 1) and x = b for chainmix (low 2), and exactly
+// that many when the last level is the top one.
+void last_level_visits(const std::string& traced, std::int64_t low) {
+  for (std::int64_t a = 1; a <= 5; ++a) {
+    for (std::int64_t b = low; b <= low + 3; ++b) {
+      const std::string input = std::to_string(a) + " " + std::to_string(b);
+      SCOPED_TRACE(named(traced) + " <<< '" + input + "'");
+      std::istringstream trace(run(traced, input).err);
+      std::int64_t n = 0;
+      for (std::string line; std::getline(trace, line);)
+        n += line.rfind(std::to_string(low) + " ", 0) == 0;
+      const std::int64_t most = raised(b + 2 - low, a);
+      EXPECT_LE(n, most);
+      if (b == low) {
+        EXPECT_EQ(n, most);
+      }
+    }
+  }
+}
+
 // chainmix answers b = 1 for any a >= 0 and walks only a <= 62.
 void chainmix_walks_a_up_to_62() {
   answers(chainmix, "63 1", "291172004\n");
@@ -190,6 +211,13 @@ TEST(Docs, EveryClaimIsInItsTextAndHolds) {
        [] {
          EXPECT_EQ(lines_in(run(chainfull_trace, "3 2").err), 34);
          EXPECT_EQ(lines_in(run(chainmix_trace, "3 2").err), 8);
+       }},
+      {"man/chainfull.1",
+       "chainfull visits at most (b + 1)^a values at its last level and chainmix at most "
+       "b^a at its last walked level",
+       [] {
+         last_level_visits(chainfull_trace, 1);
+         last_level_visits(chainmix_trace, 2);
        }},
       {"man/chainfull.1",
        "(b + 1)^a + b^a - 1 for chainfull and b^a + (b - 1)^a - 1 for chainmix",
