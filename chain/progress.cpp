@@ -11,9 +11,6 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
-
-#include "walk.hpp"
-
 namespace chain {
 namespace {
 
@@ -25,7 +22,7 @@ constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
 // Values between two looks at the clock on a terminal: a millisecond of the fastest
 // walk and some ten of the slowest, so that a look costs nothing measurable while the
 // status line still moves on time.
-constexpr std::int64_t step = std::int64_t{1} << 20;
+constexpr std::int64_t budget_per_look = std::int64_t{1} << 20;
 
 // A time between two looks in which the process ran for this many seconds less than the
 // clock moved on is one in which it was stopped (Ctrl-Z), rather than one in which it
@@ -46,14 +43,14 @@ const char* name = "";
 std::int64_t top_a = 0;
 std::int64_t top_b = 0;
 
-bool terminal = false;         // standard error is a terminal
-std::size_t row = 0;           // the columns of status text on the cursor's row
-clock::time_point due{};       // when the status line is next written
-clock::time_point last{};      // the time of the last look
-double last_cpu = 0;           // the processor time spent up to the last look, in s
-double active = 0;             // the seconds the walk has run, less those it was stopped
-std::uint64_t spent = 0;       // the values visited up to the last look
-std::int64_t given = endless;  // the budget as it was given at the last look
+bool terminal = false;     // standard error is a terminal
+std::size_t row = 0;       // the columns of status text on the cursor's row
+clock::time_point due{};   // when the status line is next written
+clock::time_point last{};  // the time of the last look
+double last_cpu = 0;       // the processor time spent up to the last look, in s
+double active = 0;         // the seconds the walk has run, less those it was stopped
+std::uint64_t visited_before = 0;     // the values visited up to the last look
+std::int64_t budget_given = endless;  // the budget as it was given at the last look
 
 // base^n, exactly if below 2^64, else nothing; for n >= 0 and base >= 0.
 std::optional<std::uint64_t> power(std::uint64_t base, std::int64_t n) {
@@ -179,11 +176,12 @@ void put(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::int64_t budget = endless;
+std::int64_t visit_budget = endless;
 
-void look(std::int64_t low) {
-  spent += static_cast<std::uint64_t>(given) - static_cast<std::uint64_t>(budget);
-  given = budget = terminal ? step : endless;
+void budget_spent(std::int64_t low) {
+  visited_before +=
+      static_cast<std::uint64_t>(budget_given) - static_cast<std::uint64_t>(visit_budget);
+  budget_given = visit_budget = terminal ? budget_per_look : endless;
   if (!terminal) return;
   const clock::time_point now = clock::now();
   const double cpu = cpu_seconds();
@@ -199,24 +197,13 @@ void look(std::int64_t low) {
     return;
   }
   const std::size_t width = columns();
-  put(status(name, static_cast<double>(spent), visits_about(top_a, top_b, low), active,
-             width),
+  put(status(name, static_cast<double>(visited_before), visits_about(top_a, top_b, low),
+             active, width),
       width);
 }
 
-void passed_one_by_one(std::int64_t n, std::int64_t a, std::int64_t low) {
-  for (std::int64_t k = 0; k < n; ++k) passed(values_below(a), low);
-}
-
-std::int64_t in_pieces(Sweep sweep, std::int64_t a, std::int64_t low) {
-  const std::int64_t n = values_below(a);
-  std::int64_t s = 0;
-  for (std::int64_t from = 0; from < n; from += piece) {
-    const std::int64_t to = std::min(n, from + piece);
-    s = add_mod(s, sweep(a, from, to));
-    passed(to - from, low);
-  }
-  return s;
+void count_levels_one_by_one(std::int64_t n, std::int64_t a, std::int64_t low) {
+  for (std::int64_t k = 0; k < n; ++k) count_visits(std::int64_t{1} << a, low);
 }
 
 std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t low) {
@@ -242,7 +229,8 @@ Count visits_about(std::int64_t a, std::int64_t b, std::int64_t low) {
 }
 
 std::uint64_t visited() {
-  return spent + (static_cast<std::uint64_t>(given) - static_cast<std::uint64_t>(budget));
+  return visited_before + (static_cast<std::uint64_t>(budget_given) -
+                           static_cast<std::uint64_t>(visit_budget));
 }
 
 void start_walk(const char* program, std::int64_t a, std::int64_t b) {
@@ -255,8 +243,8 @@ void start_walk(const char* program, std::int64_t a, std::int64_t b) {
   due = last + std::chrono::seconds(1);
   active = 0;
   row = 0;
-  spent = 0;
-  given = budget = terminal ? step : endless;
+  visited_before = 0;
+  budget_given = visit_budget = terminal ? budget_per_look : endless;
 }
 
 void end_walk() {

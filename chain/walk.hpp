@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "mod.hpp"
-#include "progress.hpp"
+#include "sweeps.hpp"
 #include "trace.hpp"
+#include "visits.hpp"
 
 namespace chain {
 
@@ -246,14 +247,14 @@ template <int A, class Term>
   return add_mod_rarely(s, visit(level, last, count_bits(last, A), term));
 }
 
-// small_level() for 1 <= a <= 4, its 2^a values passed() to the progress of a walk whose
+// small_level() for 1 <= a <= 4, its 2^a values counted for the progress of a walk whose
 // last level is `level`: the last level of a walk, too small for a sweep in vectors to
 // pay for itself.
 template <class Term>
 [[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
                                                             std::int64_t level,
                                                             Term term) {
-  passed(values_below(a), level);
+  count_visits(values_below(a), level);
   if (a == 1) return small_level<1>(level, term);
   if (a == 2) return small_level<2>(level, term);
   if (a == 3) return small_level<3>(level, term);
@@ -332,6 +333,35 @@ inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
   return c;
 }
 
+// The values in one piece of a sweep of a whole level: some milliseconds of work.
+inline constexpr std::int64_t values_per_piece = std::int64_t{1} << 20;
+
+// sweep(a, 0, 2^a) for 2^a > values_per_piece, piece by piece, each piece counted once
+// swept for the progress of a walk whose last level is `low`.
+[[gnu::noinline]] inline std::int64_t sweep_in_pieces(Sweep sweep, std::int64_t a,
+                                                      std::int64_t low) {
+  const std::int64_t n = values_below(a);
+  std::int64_t s = 0;
+  for (std::int64_t from = 0; from < n; from += values_per_piece) {
+    const std::int64_t to = n - from < values_per_piece ? n : from + values_per_piece;
+    s = add_mod(s, sweep(a, from, to));
+    count_visits(to - from, low);
+  }
+  return s;
+}
+
+// The sum of sweep over the whole level 0 .. 2^a - 1 of a walk whose last level is
+// `low`, for 0 <= a <= 62, its values counted; a level of more than a piece is swept in
+// pieces, so that the progress moves on even within a single level of 2^33 values. The
+// same modular sum as one sweep, in 0 .. mod - 1.
+inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
+  const std::int64_t n = values_below(a);
+  if (n > values_per_piece) [[unlikely]]
+    return sweep_in_pieces(sweep, a, low);
+  count_visits(n, low);
+  return sweep(a, 0, n);
+}
+
 // f(a, b) by the walk, for 1 <= a <= 62 and b >= low >= 1, where g(c, b') = f(c, b') for
 // every c < a and whole(a') = f(a', low); result in 0 .. mod - 1. Each level's values but
 // the last are summed first, each followed by the walk below it; the walk below the last
@@ -342,9 +372,9 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class
 std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
   while (b > low) {
-    // At most levels_passed levels at a time, then their values passed() to the progress.
-    std::int64_t unpassed = b;
-    const std::int64_t stop = b - low > levels_passed ? b - levels_passed : low;
+    // At most levels_per_count levels at a time, then their values counted.
+    std::int64_t uncounted = b;
+    const std::int64_t stop = b - low > levels_per_count ? b - levels_per_count : low;
     // A chain at a = 1, nearly every level of a long walk, in a loop of its own, in
     // which the compiler knows a: with one test of a a level instead, in a function
     // that did both parts of a level, a level cost 16 instructions with g++ and 20 with
@@ -357,7 +387,7 @@ std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
       s = add_mod_rarely(s, level_but_last<g>(a, b));
       a = count_last(a, b);
     }
-    passed_levels(unpassed, b, a, low);
+    count_levels(uncounted, b, a, low);
     if (a == 0) return add_mod(s, 1);
   }
   return add_mod(s, a == 0 ? 1 : whole(a));

@@ -23,10 +23,20 @@ function(mnemonics text function out)
   set(${out} "${body}" PARENT_SCOPE)
 endfunction()
 
-# How many of the instructions of the function that the regular expression `pattern`
+# How many of the instructions of the function, and of the parts that the compiler split
+# off it as clones ("function [clone .part.0]"), that the regular expression `pattern`
 # matches whole.
 function(count_of text function pattern out)
   mnemonics("${text}" "${function}" code)
+  string(FIND "${text}" "<${function} [clone " at)
+  while(NOT at EQUAL -1)
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(REGEX MATCH "^<([^\n]*)>:\n" label "${text}")
+    mnemonics("${text}" "${CMAKE_MATCH_1}" part)
+    string(APPEND code "\n${part}")
+    string(SUBSTRING "${text}" 1 -1 text)
+    string(FIND "${text}" "<${function} [clone " at)
+  endwhile()
   string(REGEX REPLACE "\n" ";" lines "${code}")
   set(n 0)
   foreach(line IN LISTS lines)
