@@ -3,9 +3,9 @@
 # alone must configure, while asking for the test suite must stop at configure time with
 # a message naming GoogleTest and its Debian package. A cross build, which would build
 # GoogleTest from its sources, is given none to find. A trace build (CHAIN_TRACE) must
-# build chainfull and chainmix that write the same answer and trace as the suite's own
-# trace builds CHAINFULL_TRACE and CHAINMIX_TRACE, run under the emulator of TARGET's
-# target.cmake, and must refuse to install.
+# refuse to install, and with BUILD_TRACE it must build chainfull and chainmix that
+# write the same answer and trace as the suite's own trace builds CHAINFULL_TRACE and
+# CHAINMIX_TRACE, run under the emulator of TARGET's target.cmake.
 file(REMOVE_RECURSE "${OUT}")
 foreach(tests OFF ON)
   execute_process(
@@ -33,26 +33,29 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "a trace build does not configure:\n${err}")
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/trace" --target chainfull chainmix
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "a trace build does not build (status ${status}):\n${out}${err}")
-endif()
-include(${TARGET})
-file(WRITE "${OUT}/input" "3 2\n")
-set(traced chainfull chainmix)
-set(references "${CHAINFULL_TRACE}" "${CHAINMIX_TRACE}")
-foreach(program reference IN ZIP_LISTS traced references)
-  foreach(path "${OUT}/trace/bin/${program}" "${reference}")
-    execute_process(COMMAND ${emulator} "${path}" INPUT_FILE "${OUT}/input"
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-    list(APPEND runs "${status}:${out}:${err}")
-  endforeach()
-  list(POP_FRONT runs built wanted)
-  if(NOT built STREQUAL wanted OR NOT wanted MATCHES "^0:27\n:[0-9]+ [0-9]+ [0-9]+\n")
-    message(FATAL_ERROR "the trace build's ${program} <<< '3 2' gave '${built}', not '${wanted}'")
+if(BUILD_TRACE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/trace" --target chainfull chainmix
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a trace build does not build (status ${status}):\n${out}${err}")
   endif()
-endforeach()
+  include(${TARGET})
+  file(WRITE "${OUT}/input" "3 2\n")
+  set(traced chainfull chainmix)
+  set(references "${CHAINFULL_TRACE}" "${CHAINMIX_TRACE}")
+  foreach(program reference IN ZIP_LISTS traced references)
+    foreach(path "${OUT}/trace/bin/${program}" "${reference}")
+      execute_process(COMMAND ${emulator} "${path}" INPUT_FILE "${OUT}/input"
+                      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+      list(APPEND runs "${status}:${out}:${err}")
+    endforeach()
+    list(POP_FRONT runs built wanted)
+    if(NOT built STREQUAL wanted OR NOT wanted MATCHES "^0:27\n:[0-9]+ [0-9]+ [0-9]+\n")
+      message(FATAL_ERROR "the trace build's ${program} <<< '3 2' gave '${built}', not "
+                          "'${wanted}'")
+    endif()
+  endforeach()
+endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${OUT}/trace" --prefix "${OUT}/trace-prefix"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

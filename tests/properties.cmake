@@ -95,5 +95,6 @@ foreach(executable IN LISTS executables)
   endif()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "of ${count} tests, these lack a limit, an option or a class, or test executables are not run:\n${faults}")
+  message(FATAL_ERROR "of ${count} tests, these lack a limit, an option or a class, or "
+                      "test executables are not run:\n${faults}")
 endif()
