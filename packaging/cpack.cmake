@@ -1,17 +1,8 @@
-# Read by cpack before it makes each package. The .deb's dependencies come from
-# dpkg-shlibdeps, without which cpack would make a package that depends on nothing, so
-# its absence from the PATH, where cpack's own search would give up quietly, stops the
-# .deb here. Every file's time in the packages is the one in
-# SOURCE_DATE_EPOCH, by default the date of the changelog's latest entry, as
-# dpkg-buildpackage takes it: packages made from the same sources are then the same,
-# byte for byte.
-if(CPACK_GENERATOR STREQUAL "DEB")
-  find_program(shlibdeps dpkg-shlibdeps NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH
-               NO_CMAKE_SYSTEM_PATH)
-  if(NOT shlibdeps)
-    message(FATAL_ERROR "The .deb's dependencies need dpkg-shlibdeps (Debian: dpkg-dev).")
-  endif()
-endif()
+# Read by cpack before it makes each package. Every file's time in the packages is the
+# one in SOURCE_DATE_EPOCH, by default the date of the changelog's latest entry, as
+# dpkg-buildpackage takes it; reproducible.cmake, run after each package is made, does
+# the rest to make packages from the same sources the same, byte for byte, and refuses
+# a .deb without its Depends.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   find_program(parsechangelog dpkg-parsechangelog)
   if(NOT parsechangelog)

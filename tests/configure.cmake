@@ -2,8 +2,10 @@
 # with GENERATOR and COMPILER, and with the TOOLCHAIN file if not empty: the programs
 # alone must configure, while asking for the test suite must stop at configure time with
 # a message naming GoogleTest and its Debian package. A cross build, which would build
-# GoogleTest from its sources, is given none to find. A trace build must refuse to
-# install.
+# GoogleTest from its sources, is given none to find. A trace build (CHAIN_TRACE) must
+# refuse to install, and with BUILD_TRACE it must build chainfull and chainmix that
+# write the same answer and trace as the suite's own trace builds CHAINFULL_TRACE and
+# CHAINMIX_TRACE, run under the emulator of TARGET's target.cmake.
 file(REMOVE_RECURSE "${OUT}")
 foreach(tests OFF ON)
   execute_process(
@@ -26,9 +28,33 @@ endforeach()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${OUT}/trace" -G "${GENERATOR}"
           -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCHAIN_TRACE=ON
+          -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "a trace build does not configure:\n${err}")
+endif()
+if(BUILD_TRACE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/trace" --target chainfull chainmix
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a trace build does not build (status ${status}):\n${out}${err}")
+  endif()
+  include(${TARGET})
+  file(WRITE "${OUT}/input" "3 2\n")
+  set(traced chainfull chainmix)
+  set(references "${CHAINFULL_TRACE}" "${CHAINMIX_TRACE}")
+  foreach(program reference IN ZIP_LISTS traced references)
+    foreach(path "${OUT}/trace/bin/${program}" "${reference}")
+      execute_process(COMMAND ${emulator} "${path}" INPUT_FILE "${OUT}/input"
+                      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+      list(APPEND runs "${status}:${out}:${err}")
+    endforeach()
+    list(POP_FRONT runs built wanted)
+    if(NOT built STREQUAL wanted OR NOT wanted MATCHES "^0:27\n:[0-9]+ [0-9]+ [0-9]+\n")
+      message(FATAL_ERROR "the trace build's ${program} <<< '3 2' gave '${built}', not "
+                          "'${wanted}'")
+    endif()
+  endforeach()
 endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${OUT}/trace" --prefix "${OUT}/trace-prefix"

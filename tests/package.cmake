@@ -6,21 +6,27 @@
 # for VERSION,
 # that its tree under /usr and the .tar.gz's tree are exactly what an install lays out,
 # and that the packaged programs answer. The packages are then made again a little
-# later, and must be the same byte for byte; and made once more without dpkg-shlibdeps
-# on the PATH, which must fail, naming dpkg-dev.
+# later under umask 077, and must be the same byte for byte; and made once more without
+# a dpkg-shlibdeps that runs, which must fail, naming dpkg-dev. TAR, GZIP and FILE are
+# the other tools cpack needs.
 include(${CMAKE_CURRENT_LIST_DIR}/tree.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/control.cmake)
 
-# Makes the packages into dir, with cpack run in the environment given after it.
-function(make_packages dir)
+# make_packages(DIR UMASK [ENV NAME=VALUE...] [ARGS ARGUMENTS...]): makes the packages
+# into DIR, with cpack run under UMASK, in the environment given and with the
+# arguments given.
+function(make_packages dir umask)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ENV;ARGS")
   file(REMOVE_RECURSE "${dir}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
-                          "${CPACK}" --config "${BUILD}/CPackConfig.cmake" -B "${dir}"
+  execute_process(COMMAND sh -c "umask ${umask} && exec \"$@\"" sh
+                          ${CMAKE_COMMAND} -E env ${arg_ENV} "${CPACK}" ${arg_ARGS}
+                          --config "${BUILD}/CPackConfig.cmake" -B "${dir}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
   set(status ${status} PARENT_SCOPE)
   set(log "${log}" PARENT_SCOPE)
 endfunction()
 
-make_packages("${OUT}")
+make_packages("${OUT}" 022)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed (status ${status}):\n${log}")
 endif()
@@ -36,19 +42,7 @@ if(NOT EXISTS "${deb}" OR NOT EXISTS "${tgz}")
   message(FATAL_ERROR "cpack made '${made}', not ${deb} and ${tgz}:\n${log}")
 endif()
 
-# Each field, and what its value must match.
-set(fields Package Version Maintainer Description Section Priority Architecture
-           Installed-Size Depends Depends)
-set(patterns "^chaintools$" "^${VERSION}$" "^[^<]+ <[^@ ]+@[^> ]+>$" "^[a-z].+\n .+"
-             "^math$" "^optional$" "^${ARCHITECTURE}$" "^[1-9][0-9]*$"
-             "(^|, )libc6 \\(>= [0-9.]+\\)" "(^|, )libstdc\\+\\+6 \\(>= [0-9.]+\\)")
-foreach(field pattern IN ZIP_LISTS fields patterns)
-  execute_process(COMMAND "${DPKG_DEB}" --field "${deb}" ${field} OUTPUT_VARIABLE value
-                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT value MATCHES "${pattern}")
-    message(FATAL_ERROR "the .deb's ${field} is '${value}', which does not match '${pattern}'")
-  endif()
-endforeach()
+check_control("${deb}" "${VERSION}" "${ARCHITECTURE}")
 
 # Lintian's tags go to standard output; on standard error it only warns a root user.
 execute_process(COMMAND "${LINTIAN}" --pedantic --display-info "${deb}"
@@ -75,20 +69,40 @@ check_tree("${OUT}/tgz" "chaintools-${VERSION}-Linux/")
 check_programs("${OUT}/tgz/chaintools-${VERSION}-Linux/bin" "${OUT}")
 
 # Every file's time in the packages is fixed, whatever the clock says when cpack stages
-# them, so the same build makes the same bytes a second later.
+# them, and their modes and order do not follow the umask, so the same build makes the
+# same bytes a second later under umask 077.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
-make_packages("${OUT}/again")
+make_packages("${OUT}/again" 077)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack under umask 077 failed (status ${status}):\n${log}")
+endif()
 foreach(package "${deb}" "${tgz}")
   get_filename_component(name "${package}" NAME)
   file(SHA256 "${package}" first)
   file(SHA256 "${OUT}/again/${name}" second)
   if(NOT first STREQUAL second)
-    message(FATAL_ERROR "${name} differs when made again a second later")
+    message(FATAL_ERROR "${name} differs when made again a second later under umask 077")
   endif()
 endforeach()
 
-make_packages("${OUT}/no-shlibdeps" PATH=${OUT}/no-shlibdeps)
-if(status EQUAL 0 OR NOT log MATCHES "dpkg-shlibdeps \\(Debian: dpkg-dev\\)")
-  message(FATAL_ERROR "without dpkg-shlibdeps cpack gave status ${status}, and did not "
-                      "name dpkg-dev:\n${log}")
-endif()
+# A .deb whose dependencies were not computed is refused, naming dpkg-dev, whatever the
+# cause: cpack told not to compute them, or a dpkg-shlibdeps first on the PATH that
+# succeeds without finding any.
+set(silent "${OUT}/silent-shlibdeps")
+file(WRITE "${silent}/dpkg-shlibdeps" "#!/bin/sh\nexit 0\n")
+file(CHMOD "${silent}/dpkg-shlibdeps" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# Fails unless the last make_packages(), into dir, failed, naming dpkg-dev (CMake wraps
+# the message), and left no .deb there.
+macro(expect_refused dir cause)
+  string(REGEX REPLACE "[ \n]+" " " said "${log}")
+  file(GLOB debs "${dir}/*.deb")
+  if(status EQUAL 0 OR NOT said MATCHES "dpkg-shlibdeps that runs \\(Debian: dpkg-dev\\)"
+     OR debs)
+    message(FATAL_ERROR "with ${cause} cpack gave status ${status} and '${debs}', and did "
+                        "not name dpkg-dev:\n${log}")
+  endif()
+endmacro()
+make_packages("${OUT}/no-depends" 022 ARGS -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF)
+expect_refused("${OUT}/no-depends" "no dependencies computed")
+make_packages("${OUT}/silent-depends" 022 ENV "PATH=${silent}:$ENV{PATH}")
+expect_refused("${OUT}/silent-depends" "a dpkg-shlibdeps that finds none")

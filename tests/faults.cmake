@@ -1,0 +1,219 @@
+cmake_minimum_required(VERSION 3.25)
+# Shows that one of the suite's checking scripts fails on a broken input: makes the
+# fixture of FAULT in a fresh OUT, runs the checker on it in a cmake of its own, and
+# fails unless that run fails with every message expected of it. CTEST, GENERATOR,
+# COMPILER, TOOLCHAIN, READELF, MANDOC and DPKG_DEB are the build's, for the faults that
+# need them.
+set(here ${CMAKE_CURRENT_LIST_DIR})
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+# What the fixtures' programs run under: this machine, gzipped pages.
+file(WRITE "${OUT}/target.cmake" "set(emulator \"\")\nset(compressed_suffix .gz)\n")
+
+# checker(SCRIPT [-DNAME=VALUE...]): runs SCRIPT, a file of this directory, with cmake -P.
+function(checker script)
+  execute_process(COMMAND "${CMAKE_COMMAND}" ${ARGN} -P "${here}/${script}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(status "${status}" PARENT_SCOPE)
+  set(said "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+# calls(CODE): runs CODE in a script that has tree.cmake and examples.cmake included.
+function(calls code)
+  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
+       "set(TARGET [[${OUT}/target.cmake]])\n"
+       "include([[${here}/tree.cmake]])\ninclude([[${here}/examples.cmake]])\n${code}\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(status "${status}" PARENT_SCOPE)
+  set(said "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+# program(DIR NAME TEXT STATUS): a stand-in program DIR/NAME that prints TEXT's lines,
+# those starting with "err:" on standard error, and exits with STATUS.
+function(program dir name text status)
+  file(MAKE_DIRECTORY "${dir}")
+  set(script "#!/bin/sh\n")
+  string(REPLACE "\n" ";" lines "${text}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^err:(.*)")
+      string(APPEND script "echo '${CMAKE_MATCH_1}' >&2\n")
+    elseif(NOT line STREQUAL "")
+      string(APPEND script "echo '${line}'\n")
+    endif()
+  endforeach()
+  file(WRITE "${dir}/${name}" "${script}exit ${status}\n")
+  file(CHMOD "${dir}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# tree(ROOT [LINK]): the tree an install lays out, with empty files, chainmix's page
+# linking to LINK (chainfull.1.gz by default).
+function(tree root)
+  set(link chainfull.1.gz)
+  if(ARGN)
+    set(link ${ARGN})
+  endif()
+  file(MAKE_DIRECTORY "${root}/bin" "${root}/share/man/man1" "${root}/share/doc/chaintools")
+  foreach(program chainfull chainmix chainone divsplit triprod)
+    file(TOUCH "${root}/bin/${program}")
+  endforeach()
+  foreach(page chainfull divsplit triprod)
+    file(TOUCH "${root}/share/man/man1/${page}.1.gz")
+  endforeach()
+  file(CREATE_LINK ${link} "${root}/share/man/man1/chainmix.1.gz" SYMBOLIC)
+  file(CREATE_LINK chainfull.1.gz "${root}/share/man/man1/chainone.1.gz" SYMBOLIC)
+  file(TOUCH "${root}/share/doc/chaintools/copyright" "${root}/share/doc/chaintools/changelog.gz")
+endfunction()
+
+set(answers "27" "27" "0" "-1" "60")
+set(programs chainfull chainmix chainone divsplit triprod)
+
+if(FAULT MATCHES "^properties-")
+  # A hand-written CTest directory: one test as the suite's must be, and one for each
+  # fault of its properties.
+  set(good_env "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
+  set(tests "")
+  macro(fixture_test name timeout environment labels)
+    string(APPEND tests "add_test(${name} [[${CMAKE_COMMAND}]] -E true)\n"
+           "set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} "
+           "ENVIRONMENT [[${environment}]] LABELS [[${labels}]])\n")
+  endmacro()
+  fixture_test(good 10 "${good_env}" "emulated;fixture")
+  set(executables "${CMAKE_COMMAND}\n")
+  if(FAULT STREQUAL "properties-limits")
+    fixture_test(unlimited 0 "${good_env}" "native")
+    fixture_test(unsanitized 10 "ASAN_OPTIONS=abort_on_error=1" "native")
+    set(ubsan "UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
+    fixture_test(unaborted 10 "ASAN_OPTIONS=detect_leaks=1;${ubsan}" "long")
+    fixture_test(unhalted 10 "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1" "long")
+    fixture_test(unlabelled 10 "${good_env}" "fixture")
+    fixture_test(twice 10 "${good_env}" "emulated;long")
+    set(expected "unlimited: no time limit" "unsanitized: no UBSAN_OPTIONS"
+        "unaborted: ASAN_OPTIONS=detect_leaks=1 without abort_on_error=1"
+        "unhalted: UBSAN_OPTIONS=abort_on_error=1 without halt_on_error=1"
+        "unlabelled: labels 'fixture', not one of" "twice: labels 'emulated;long', not one of")
+  else()
+    string(APPEND executables "${OUT}/build/orphan_test\n")
+    set(expected "orphan_test: a test executable that no test runs")
+  endif()
+  file(WRITE "${OUT}/build/CTestTestfile.cmake" "${tests}")
+  file(WRITE "${OUT}/executables.txt" "${executables}")
+  checker(properties.cmake -DCTEST=${CTEST} -DBUILD=${OUT}/build
+          -DEXECUTABLES=${OUT}/executables.txt)
+  set(unexpected "good:")
+elseif(FAULT STREQUAL "gzip-name")
+  calls([[check_gzip_header(page.1.gz 1f8b080800000000)]])
+  set(expected "page.1.gz holds a name")
+elseif(FAULT STREQUAL "gzip-time")
+  calls([[check_gzip_header(page.1.gz 1f8b080012345678)]])
+  set(expected "page.1.gz holds a time")
+elseif(FAULT STREQUAL "tree-files")
+  tree("${OUT}/prefix")
+  file(REMOVE "${OUT}/prefix/bin/chainone")
+  file(TOUCH "${OUT}/prefix/bin/extra")
+  calls("check_tree([[${OUT}/prefix]] \"\")")
+  set(expected "holds '[^']*bin/extra[^']*', not '[^']*bin/chainone")
+elseif(FAULT STREQUAL "tree-link")
+  tree("${OUT}/prefix" divsplit.1.gz)
+  calls("check_tree([[${OUT}/prefix]] \"\")")
+  set(expected "chainmix.1.gz links to 'divsplit.1.gz', not to chainfull.1.gz")
+elseif(FAULT STREQUAL "programs-answer")
+  foreach(name answer IN ZIP_LISTS programs answers)
+    if(name STREQUAL "chainmix")
+      set(answer 28)
+    endif()
+    program("${OUT}/bin" ${name} "${answer}" 0)
+  endforeach()
+  calls("check_programs([[${OUT}/bin]] [[${OUT}]])")
+  set(expected "chainmix printed '28")
+elseif(FAULT MATCHES "^examples-")
+  # A page whose example the stand-in triprod prints as shown, but with the wrong status
+  # or with an answer beside its error line.
+  if(FAULT STREQUAL "examples-status")
+    set(shows "60\n")
+    program("${OUT}/bin" triprod "60" 3)
+    set(expected "with status 3")
+  else()
+    set(shows "60\ntriprod: n is too large\n")
+    program("${OUT}/bin" triprod "60\nerr:triprod: n is too large" 1)
+    set(expected "printed '60")
+  endif()
+  set(page ".Dd December 20, 2026\n.Sh EXAMPLES\n.Bd -literal -offset indent\n"
+           "$ echo 3 | triprod\n${shows}.Ed\n")
+  string(CONCAT page ${page})
+  calls("check_examples(triprod.1 [[${page}]] [[${OUT}/bin]] [[${OUT}]])")
+elseif(FAULT STREQUAL "configure-googletest")
+  # A source tree whose suite configures without GoogleTest.
+  file(WRITE "${OUT}/source/CMakeLists.txt"
+       "cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n")
+  checker(configure.cmake -DSOURCE=${OUT}/source -DOUT=${OUT}/configure
+          -DGENERATOR=${GENERATOR} -DCOMPILER=${COMPILER} -DTOOLCHAIN=${TOOLCHAIN})
+  set(expected "without GoogleTest the suite configured with status 0")
+elseif(FAULT STREQUAL "hardening-missing")
+  # The five programs built from one source with every hardening turned off.
+  file(WRITE "${OUT}/source/main.cpp" [[
+#include <cstdio>
+#include <cstring>
+int main(int argc, char** argv) {
+  char line[64];
+  std::strcpy(line, argv[argc - 1]);
+  std::puts(line);
+}
+]])
+  file(WRITE "${OUT}/source/CMakeLists.txt" [[
+cmake_minimum_required(VERSION 3.25)
+project(fixture CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_compile_options(-O2 -fno-stack-protector -U_FORTIFY_SOURCE)
+add_link_options(-Wl,-z,norelro -Wl,-z,lazy)
+foreach(program chainfull chainmix chainone divsplit triprod)
+  add_executable(${program} main.cpp)
+endforeach()
+]])
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${OUT}/source" -B "${OUT}/build" -G "${GENERATOR}"
+            -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/build" COMMAND_ERROR_IS_FATAL ANY
+                  OUTPUT_QUIET)
+  checker(hardening.cmake -DREADELF=${READELF} -DHARDENED=relro,now,stack-protector,fortify
+          -DBIN=${OUT}/build/bin -DCOMMANDS=${OUT}/build/compile_commands.json)
+  set(expected "triprod: no GNU_RELRO segment" "triprod: not bound at start-up"
+      "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE")
+elseif(FAULT STREQUAL "package-depends")
+  # A .deb whose control has every field the package test wants but Depends.
+  file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
+       "Architecture: all\nMaintainer: A <a@example.org>\nInstalled-Size: 1\n"
+       "Section: math\nPriority: optional\nDescription: a fixture\n without Depends\n")
+  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
+       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "the .deb's Depends is ''")
+elseif(FAULT STREQUAL "lint-warning")
+  file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
+       ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
+  checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
+  set(expected "chainfull.1 does not lint clean")
+else()
+  message(FATAL_ERROR "no fixture for the fault '${FAULT}'")
+endif()
+
+# CMake wraps and indents its messages: compare with every run of blanks made one space.
+string(REGEX REPLACE "[ \n]+" " " said "${said}")
+if(status EQUAL 0)
+  message(FATAL_ERROR "the checker passed the fault '${FAULT}':\n${said}")
+endif()
+foreach(message IN LISTS expected)
+  if(NOT said MATCHES "${message}")
+    message(FATAL_ERROR "the checker failed on '${FAULT}', but said no '${message}':\n${said}")
+  endif()
+endforeach()
+if(unexpected AND said MATCHES "${unexpected}")
+  message(FATAL_ERROR "the checker also blamed what is right ('${unexpected}'):\n${said}")
+endif()
