@@ -292,43 +292,27 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 
 // Level b of the walk at a without its last value: the sum of g(c, b - 1) over
 // 0 <= i < 2^a - 1, c the number of set bits of i, in increasing i and reduced after
-// every addition, for 1 <= a <= 62 and b >= 1; result in 0 .. mod - 1. Every such i has
-// c < a, so g recurses on a smaller a; g(0, b - 1) = 1 is answered here, with no call.
-// A level with fewer values than a block, as at every level of a long chain of small a,
-// is counted value by value, in code of its own for each such a. walk() runs a chain at
-// a = 1 in a loop of its own, which knows a; here a = 1 is tested first all the same.
-template <std::int64_t (*g)(std::int64_t, std::int64_t)>
+// every addition, for b >= 1; result in 0 .. mod - 1. Every such i has c < a, so g
+// recurses on a smaller a. A = a for 1 <= a <= 4, whose levels are counted value by
+// value; A = 0 for 5 <= a <= 62, whose levels are swept in blocks.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
 [[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t a,
                                                           std::int64_t b) {
-  if (a == 1) [[likely]]
-    return small_level_but_last<1>(b, term_below<g>(b));
-  if (a > 4) return sweep_level_but_last<g>(a, b);
-  if (a == 2) return small_level_but_last<2>(b, term_below<g>(b));
-  if (a == 3) return small_level_but_last<3>(b, term_below<g>(b));
-  return small_level_but_last<4>(b, term_below<g>(b));
+  if constexpr (A == 0) {
+    return sweep_level_but_last<g>(a, b);
+  } else {
+    return small_level_but_last<A>(b, term_below<g>(b));
+  }
 }
 
-// count_last() for a = A, 1 <= A <= 4.
+// The number of set bits of the last value of level b, 2^a - 1, tested one at a time
+// like those of any other value, with A as in level_but_last(); result a. The walk
+// below that value goes on with this count.
 template <int A>
-[[gnu::always_inline]] inline std::int64_t count_small_last(std::int64_t b) {
-  const std::int64_t last = unknown(values_below(A) - 1);
-  const std::int64_t c = count_bits(last, A);
-  trace(b, last, c);
-  return c;
-}
-
-// The number of set bits of the last value of level b, 2^a - 1, for 0 <= a <= 62,
-// tested one at a time like those of any other value; result in 0 .. a. The walk below
-// that value goes on with this count. Small a have code of their own, as in
-// level_but_last().
-inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
-  if (a == 1) [[likely]]
-    return count_small_last<1>(b);
-  if (a == 2) return count_small_last<2>(b);
-  if (a == 3) return count_small_last<3>(b);
-  if (a == 4) return count_small_last<4>(b);
-  const std::int64_t last = values_below(a) - 1;
-  const std::int64_t c = count_bits(last, a);
+[[gnu::always_inline]] inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
+  const std::int64_t bits = A == 0 ? a : A;
+  const std::int64_t last = unknown(values_below(bits) - 1);
+  const std::int64_t c = count_bits(last, bits);
   trace(b, last, c);
   return c;
 }
@@ -362,35 +346,46 @@ inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
   return sweep(a, 0, n);
 }
 
-// f(a, b) by the walk, for 1 <= a <= 62 and b >= low >= 1, where g(c, b') = f(c, b') for
-// every c < a and whole(a') = f(a', low); result in 0 .. mod - 1. Each level's values but
-// the last are summed first, each followed by the walk below it; the walk below the last
-// value, f(c, b - 1) with c its count, then goes on in this loop, not in a deeper call,
-// so that calls nest at most a + 1 deep and memory stays flat whatever b is. The sums of
-// the levels are exact modular sums, added one by one into the total.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
-std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
+// walk() with A as in level_but_last(). The count of the last value of a level, 2^a - 1,
+// is a, so every level of the loop has the same a.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, int A,
+          class Whole>
+std::int64_t walk_at(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
   while (b > low) {
     // At most levels_per_count levels at a time, then their values counted.
     std::int64_t uncounted = b;
     const std::int64_t stop = b - low > levels_per_count ? b - levels_per_count : low;
-    // A chain at a = 1, nearly every level of a long walk, in a loop of its own, in
-    // which the compiler knows a: with one test of a a level instead, in a function
-    // that did both parts of a level, a level cost 16 instructions with g++ and 20 with
-    // clang rather than 13 and 17.
-    for (; b > stop && a == 1; --b) {
-      s = add_mod_rarely(s, small_level_but_last<1>(b, term_below<g>(b)));
-      a = count_small_last<1>(b);
-    }
-    for (; b > stop && a != 0; --b) {
-      s = add_mod_rarely(s, level_but_last<g>(a, b));
-      a = count_last(a, b);
+    for (; b > stop; --b) {
+      s = add_mod_rarely(s, level_but_last<g, A>(a, b));
+      a = count_last<A>(a, b);
     }
     count_levels(uncounted, b, a, low);
-    if (a == 0) return add_mod(s, 1);
   }
-  return add_mod(s, a == 0 ? 1 : whole(a));
+  return add_mod(s, whole(a));
+}
+
+// f(a, b) by the walk, for 1 <= a <= 62 and b > low >= 1, where g(c, b') = f(c, b') for
+// every c < a and whole(a') = f(a', low); result in 0 .. mod - 1. Each level's values but
+// the last are summed first, each followed by the walk below it; the walk below the last
+// value, f(c, b - 1) with c its count, then goes on in this loop, not in a deeper call,
+// so that calls nest at most a + 1 deep and memory stays flat whatever b is. The sums of
+// the levels are exact modular sums, added one by one into the total. The small a of
+// long chains have loops of their own.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
+std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
+  switch (a) {
+    case 1:
+      return walk_at<g, low, 1>(a, b, whole);
+    case 2:
+      return walk_at<g, low, 2>(a, b, whole);
+    case 3:
+      return walk_at<g, low, 3>(a, b, whole);
+    case 4:
+      return walk_at<g, low, 4>(a, b, whole);
+    default:
+      return walk_at<g, low, 0>(a, b, whole);
+  }
 }
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count

@@ -70,9 +70,9 @@ function(check text program error)
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
       "chain::powers_avx2(long, long, long)|v?pand|240|16-bit chunks of 1 vector, three counts of every number of chunks"
-      "long chain::(anonymous namespace)::powers_in_lanes<2, 6>(long, long, long)|v?pand[dq]?|48|the AVX-512 powers' two blocks of 2 chunks, 2 x 8 x 2, and their lane masks"
-      "long chain::(anonymous namespace)::powers_in_lanes<3, 6>(long, long, long)|v?pand[dq]?|64|the same for 3 chunks"
-      "long chain::(anonymous namespace)::powers_in_lanes<4, 6>(long, long, long)|v?pand[dq]?|80|the same for 4 chunks"
+      "long chain::(anonymous namespace)::powers_in_lanes<2, 6>(long, long, long)|v?pand[dq]?|32|the AVX-512 powers' two blocks of 2 chunks, 2 x 8 x 2"
+      "long chain::(anonymous namespace)::powers_in_lanes<3, 6>(long, long, long)|v?pand[dq]?|48|the same for 3 chunks"
+      "long chain::(anonymous namespace)::powers_in_lanes<4, 6>(long, long, long)|v?pand[dq]?|64|the same for 4 chunks"
       "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
   endif()
   foreach(entry IN LISTS checks)
@@ -84,7 +84,7 @@ function(check text program error)
     count_of("${text}" "${function}" "${pattern}" n)
     # g++ builds the walk of levels apart from f, clang within it.
     if(function STREQUAL "chain::f(long, long)")
-      string(REGEX MATCHALL "<long chain::walk<&chain::f, [12]l, [^\n]*>:\n" walks "${text}")
+      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::f, [12]l, [^\n]*>:\n" walks "${text}")
       foreach(walk IN LISTS walks)
         string(REGEX REPLACE "^<(.*)>:\n$" "\\1" walk "${walk}")
         if(NOT walk MATCHES "cold")
