@@ -51,10 +51,11 @@ std::string page_text(const std::string& roff) {
     }
     out += line + "\n";
   }
-  for (const auto& [escape, shown] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [escape, seen] : std::vector<std::pair<std::string, std::string>>{
            {"\\-", "-"}, {"\\(<=", "<="}, {"\\(>=", ">="}, {"\\(!=", "!="}}) {
-    for (std::size_t at; (at = out.find(escape)) != std::string::npos;)
-      out.replace(at, escape.size(), shown);
+    for (std::size_t at = out.find(escape); at != std::string::npos;
+         at = out.find(escape))
+      out.replace(at, escape.size(), seen);
   }
   return folded(out);
 }
@@ -99,7 +100,7 @@ void visits_as(const std::string& traced, std::int64_t low,
 // PROGRAM" with the lines after it up to the next "$ " line or the block's end, which
 // are what the program prints.
 struct Example {
-  std::string input, program, shown;
+  std::string input, program, printed;
 };
 std::vector<Example> examples_in(const std::string& markdown) {
   std::vector<Example> out;
@@ -112,7 +113,7 @@ std::vector<Example> examples_in(const std::string& markdown) {
     }
     if (!inside) continue;
     if (line.rfind("$ ", 0) != 0) {
-      if (!out.empty()) out.back().shown += line + "\n";
+      if (!out.empty()) out.back().printed += line + "\n";
       continue;
     }
     const std::size_t bar = line.rfind(" | ");
@@ -143,7 +144,7 @@ TEST(Docs, TheReadmeExamplesPrintWhatTheyShow) {
     SCOPED_TRACE(e.program + " <<< '" + e.input + "'");
     const Result r = run(program, e.input + "\n");
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.out + r.err, e.shown);
+    EXPECT_EQ(r.out + r.err, e.printed);
     EXPECT_EQ(r.status, r.err.empty() ? 0 : 1);
     if (!r.err.empty()) {
       EXPECT_EQ(r.out, "");
