@@ -1,5 +1,14 @@
 #pragma once
 
+// Vectors go by value between the inline functions of this header alone, so the ABI of
+// vector arguments and results, which g++ warns differs on targets whose baseline has
+// no vector registers (i686), never comes into play. g++ gives the warning where it
+// emits the functions, at the end of the unit that includes this header, so it is off
+// for the rest of that unit.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // chainfull's last level with its sum held in vector lanes: the values are counted a
 // vector of them at a time, and the term of each value is added to a partial sum of its
 // own lane, reduced at once; the lanes' sums are added together at the end, each
