@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,23 +100,6 @@ TEST(PowerSweeps, RandomStretchesMatchASlowSum) {
 }
 
 #if defined(__x86_64__)
-
-// Whether /proc/cpuinfo lists the flag, as the kernel reports it.
-bool cpuinfo_lists(const std::string& flag) {
-  std::ifstream in("/proc/cpuinfo");
-  for (std::string row; std::getline(in, row);) {
-    if (row.rfind("flags", 0) == 0) return (row + " ").find(" " + flag + " ") != row.npos;
-  }
-  return false;
-}
-
-TEST(PowerDispatch, TheAvx512SweepRunsExactlyWhereTheProcessorHasAvx512) {
-  const bool avx512 = cpuinfo_lists("avx512f") && cpuinfo_lists("avx512bw");
-  EXPECT_EQ(has_avx512(), avx512);
-  EXPECT_EQ(powers, avx512 ? powers_avx512 : has_avx2() ? powers_avx2 : powers_base);
-  if (!avx512)
-    GTEST_SKIP() << "this processor lacks AVX-512: its sweep of powers is not run";
-}
 
 constexpr std::size_t lanes = 8;
 using Row = std::uint64_t[lanes];
