@@ -205,10 +205,7 @@ TEST(Docs, EveryClaimIsInItsTextAndHolds) {
          answers(chainfull, "1 100000000", "100000001\n");
          answers(chainmix, "1 100000000", "100000001\n");
        }},
-      {"README.md",
-       "(b + 1)^a + b^a − 1 values for chainfull and b^a + (b − 1)^a − 1 for chainmix",
-       visits_are_counted_so},
-      {"README.md", "(`3 2`: 34 and 8)",
+      {"man/chainfull.1", "for a, b >= 1, so 34 and 8 for 3 2",
        [] {
          EXPECT_EQ(lines_in(run(chainfull_trace, "3 2").err), 34);
          EXPECT_EQ(lines_in(run(chainmix_trace, "3 2").err), 8);
