@@ -16,12 +16,13 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// The budget that never runs out in practice: 2^63 - 1 values take a century.
+// The budget given where no status line is shown: the largest, spent only after
+// 2^63 - 1 values.
 constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
 
-// Values between two looks at the clock on a terminal: a millisecond of the fastest
-// walk and some ten of the slowest, so that a look costs nothing measurable while the
-// status line still moves on time.
+// Values between two looks at the clock on a terminal: enough for a look's cost to be
+// lost among them, few enough for the line to move on about once a second even in the
+// slowest walk per value (what a look costs: docs/performance.md).
 constexpr std::int64_t budget_per_look = std::int64_t{1} << 20;
 
 // A time between two looks in which the process ran for this many seconds less than the
