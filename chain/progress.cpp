@@ -39,6 +39,11 @@ constexpr double longest_years = 1000;
 // A year in seconds.
 constexpr double year = 365.25 * 86400;
 
+// The state of the status line, all of it, kept from one look to the next. The walk
+// reports through count_visits() alone, so that its loops carry no argument for the
+// progress; what the progress needs between two reports therefore lives here, set by
+// start_walk(), moved on by budget_spent() and read by visited() and end_walk().
+
 // The walk being counted: the program's name and its input.
 const char* name = "";
 std::int64_t top_a = 0;
