@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "../common/input.hpp"
-#include "../common/output.hpp"
+#include "input.hpp"
+#include "output.hpp"
 #include "progress.hpp"
 
 namespace chain {

@@ -6,7 +6,8 @@
 # and LDFLAGS, say) and the compiler's own defaults choose nothing for it, so the
 # distribution's choice wins and _FORTIFY_SOURCE is never lowered; CHAIN_HARDENING=OFF
 # adds none. A sanitizer build, which instruments the same calls its own way, gets no
-# stack protector or checked functions from upstream.
+# stack protector or checked functions from upstream. What upstream adds goes on the
+# interface target chainoptions, which every target links.
 #
 # CHAIN_HARDENED then lists what the programs must show, chosen by upstream or by the
 # flags given: relro, now, stack-protector, fortify. The hardening test checks them.
@@ -45,7 +46,7 @@ foreach(feature pattern hardens option IN ZIP_LISTS features patterns hardening_
   if(choice MATCHES "${hardens}")
     list(APPEND CHAIN_HARDENED ${feature})
   elseif(NOT choice AND CHAIN_HARDENING)
-    add_link_options(${option})
+    target_link_options(chainoptions INTERFACE ${option})
     list(APPEND CHAIN_HARDENED ${feature})
   endif()
 endforeach()
@@ -56,7 +57,7 @@ last_choice("${given_flags}" "-f(no-)?stack-protector(-[a-z]+)?" protector)
 if(protector MATCHES "^-fstack-protector-(strong|all)$")
   list(APPEND CHAIN_HARDENED stack-protector)
 elseif(NOT protector AND upstream_hardens)
-  add_compile_options(-fstack-protector-strong)
+  target_compile_options(chainoptions INTERFACE -fstack-protector-strong)
   list(APPEND CHAIN_HARDENED stack-protector)
 endif()
 
@@ -77,7 +78,7 @@ elseif(NOT fortify AND upstream_hardens)
 int main() {}
 ]] CHAIN_FORTIFY_${flags_key})
   if(CHAIN_FORTIFY_${flags_key})
-    add_compile_options(-D_FORTIFY_SOURCE=2)
+    target_compile_definitions(chainoptions INTERFACE _FORTIFY_SOURCE=2)
     list(APPEND CHAIN_HARDENED fortify)
   endif()
 endif()

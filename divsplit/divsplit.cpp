@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../common/input.hpp"
-#include "../common/output.hpp"
+#include "input.hpp"
+#include "output.hpp"
 #include "split.hpp"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oracle.hpp"
@@ -309,14 +310,23 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
     inputs.push_back(program.pairs && rng() % 3 != 0 ? chain_pair(rng) : generate(rng));
   }
   int tried = 0, answered = 0, refused = 0, skipped = 0;
+  std::vector<std::string> runs;
+  std::vector<Expectation> expected;
   for (const std::string& input : inputs) {
-    const Expectation e = program.expect(input);
+    Expectation e = program.expect(input);
     if (e.skip) {
       ++skipped;
       continue;
     }
-    SCOPED_TRACE(program.name + " <<< '" + shown(input) + "'");
-    const Result r = run(program.path, input);
+    runs.push_back(input);
+    expected.push_back(std::move(e));
+  }
+  // The programs run several at a time; their results are checked in order.
+  const std::vector<Result> results = run_all(program.path, runs);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Expectation& e = expected[k];
+    const Result& r = results[k];
+    SCOPED_TRACE(program.name + " <<< '" + shown(runs[k]) + "'");
     ++tried;
     ASSERT_EQ(r.signal, 0) << r.err;
     if (e.answers) {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../common/error.hpp"
+#include "error.hpp"
 #include "expect.hpp"
 #include "readers.hpp"
 #include "run.hpp"

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -307,6 +309,95 @@ Redirect open_in(const Launch& how, const std::string& input, std::FILE* in,
   return {0, ends[1], nullptr, 0};
 }
 
+// The command line that starts program with args: a program built for another machine
+// runs under the emulator, with its own path and arguments after the emulator's. Points
+// into program, args and target::emulator.
+std::vector<char*> command(const std::string& program,
+                           const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(target::emulator.size() + args.size() + 2);
+  for (const std::string& word : target::emulator) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Sets r's status, signal, peak memory and processor time from what wait4 gave.
+void ended(Result& r, int status, const rusage& usage) {
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.rss = usage.ru_maxrss;
+  for (const timeval& t : {usage.ru_utime, usage.ru_stime}) {
+    r.cpu += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  }
+}
+
+// A file in memory that holds text, at its start, and that no program started later
+// inherits.
+int memory(const std::string& text) {
+  const int fd = memfd_create("run", MFD_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot create a file in memory");
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n <= 0) throw std::runtime_error("cannot write a file in memory");
+    at += static_cast<std::size_t>(n);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Everything in the file fd, read from its start; closes it.
+std::string contents(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n = 0;
+       (n = pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+// One run of run_all() under way: its place in the inputs, the program's process, the
+// file of its standard output, the read end of its standard error's pipe (-1 once that
+// has reached its end), and when it is to be killed.
+struct Running {
+  std::size_t index;
+  pid_t pid;
+  int out;
+  int err;
+  std::chrono::steady_clock::time_point deadline;
+  bool killed = false;
+};
+
+// Starts program with input as run() starts it by default, with standard input and
+// output in files, here files in memory, and standard error a pipe; a program started
+// later inherits none of them.
+Running start(const std::string& program, const std::string& input, std::size_t index) {
+  const int in = memory(input);
+  const int out = memory("");
+  int err[2];
+  open_err(Terminal::none, err);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  const std::vector<char*> argv = command(program, {});
+  const Launch how;
+  const pid_t pid = spawn(argv[0], argv.data(), actions, how);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in);
+  close(err[1]);
+  const auto limit = std::chrono::duration<double>(how.seconds * slowdown);
+  return {index, pid, out, err[0],
+          std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit)};
+}
+
 }  // namespace
 
 Result run(const std::string& program, const std::string& input, const Launch& how) {
@@ -330,16 +421,7 @@ Result run(const std::string& program, const std::string& input, const Launch& h
         {1, how.tty == Terminal::both ? err[1] : fileno(out), nullptr, 0});
   }
   redirects.push_back({2, err[1], nullptr, 0});
-  // A program built for another machine runs under the emulator, with its own path
-  // and arguments after the emulator's.
-  std::vector<char*> argv;
-  argv.reserve(target::emulator.size() + how.args.size() + 2);
-  for (const std::string& word : target::emulator) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : how.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = command(program, how.args);
   pid_t pid = 0;
   pid_t waited = 0;
   int control[2] = {-1, -1};
@@ -392,12 +474,7 @@ Result run(const std::string& program, const std::string& input, const Launch& h
     ADD_FAILURE() << program << " <<< '" << shown(input) << "' still running after "
                   << seconds << " s: killed";
   }
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  r.rss = usage.ru_maxrss;
-  for (const timeval& t : {usage.ru_utime, usage.ru_stime}) {
-    r.cpu += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  }
+  ended(r, status, usage);
   r.out = how.sink.empty() ? slurp(out) : (std::fclose(out), "");
   return r;
 }
@@ -407,6 +484,82 @@ Result run(const std::string& program, const std::string& input,
   Launch how;
   how.sink = sink;
   return run(program, input, how);
+}
+
+std::vector<Result> run_all(const std::string& program,
+                            const std::vector<std::string>& inputs) {
+  using clock = std::chrono::steady_clock;
+  fill();
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  const auto width = static_cast<std::size_t>(std::max(2, 2 * usable));
+  std::vector<Result> results(inputs.size());
+  std::vector<Running> running;
+  std::vector<pollfd> ready;
+  std::size_t next = 0;
+  char buf[4096];
+  while (next < inputs.size() || !running.empty()) {
+    for (; next < inputs.size() && running.size() < width; ++next) {
+      running.push_back(start(program, inputs[next], next));
+    }
+    // Wait for standard error, for the nearest time limit, or a moment for a program
+    // whose pipe has ended but which has not been reaped yet.
+    ready.clear();
+    long long wait = 100;
+    for (const Running& r : running) {
+      if (r.err < 0) {
+        wait = std::min(wait, 1LL);
+        continue;
+      }
+      ready.push_back({r.err, POLLIN, 0});
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          r.deadline - clock::now());
+      if (!r.killed) wait = std::clamp<long long>(left.count(), 0, wait);
+    }
+    if (poll(ready.data(), ready.size(), static_cast<int>(wait)) > 0) {
+      std::size_t k = 0;
+      for (Running& r : running) {
+        if (r.err < 0 || ready[k++].revents == 0) continue;
+        const ssize_t n = read(r.err, buf, sizeof buf);
+        if (n > 0) {
+          results[r.index].err.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          close(r.err);
+          r.err = -1;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < running.size();) {
+      Running& r = running[k];
+      if (!r.killed && clock::now() >= r.deadline) r.killed = kill(r.pid, SIGKILL) == 0;
+      int status = 0;
+      rusage usage{};
+      if (wait4(r.pid, &status, WNOHANG, &usage) != r.pid) {
+        ++k;
+        continue;
+      }
+      // What is left on standard error, which something the program started may hold.
+      Result& result = results[r.index];
+      if (r.err >= 0) {
+        fcntl(r.err, F_SETFL, O_NONBLOCK);
+        for (ssize_t n = 0; (n = read(r.err, buf, sizeof buf)) > 0;) {
+          result.err.append(buf, static_cast<std::size_t>(n));
+        }
+        close(r.err);
+      }
+      result.stopped = r.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      if (result.stopped) {
+        ADD_FAILURE() << program << " <<< '" << shown(inputs[r.index])
+                      << "' still running after " << Launch{}.seconds * slowdown
+                      << " s: killed";
+      }
+      ended(result, status, usage);
+      result.out = contents(r.out);
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
+  return results;
 }
 
 std::string shown(const std::string& input) {

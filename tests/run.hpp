@@ -100,6 +100,12 @@ Result run(const std::string& program, const std::string& input, const Launch& h
 Result run(const std::string& program, const std::string& input,
            const std::string& sink = "");
 
+// Runs program once for each of inputs, as run(program, input) runs it, several at a
+// time: twice as many as the processors this process may use, and at least two. The
+// results are in the order of the inputs.
+std::vector<Result> run_all(const std::string& program,
+                            const std::vector<std::string>& inputs);
+
 // Printable form of an input for a failure message: control and other bytes escaped, cut
 // after 80 characters.
 std::string shown(const std::string& input);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "../common/input.hpp"
-#include "../common/output.hpp"
+#include "input.hpp"
+#include "output.hpp"
 #include "product.hpp"
 
 namespace {
