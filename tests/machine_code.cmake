@@ -58,14 +58,14 @@ function(check text program error)
   endif()
   # function; instructions counted; minimum; what it counts.
   set(checks
-    "long chain::sweep_level_but_last<&chain::f>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
-    "chain::f(long, long)|and[lq]?|20|the small upper levels value by value (their 1 + 2 + 3 + 4 bits and more)")
+    "long chain::sweep_level_but_last<&chain::(anonymous namespace)::walked>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
+    "chain::(anonymous namespace)::walk_above(long, long)|and[lq]?|20|the small upper levels side by side and their last values (two masks for each of their 1 + 2 + 3 + 4 bits)")
   if(program MATCHES "chainfull")
     list(APPEND checks
       "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
@@ -73,7 +73,7 @@ function(check text program error)
       "long chain::(anonymous namespace)::powers_in_lanes<2, 6>(long, long, long)|v?pand[dq]?|32|the AVX-512 powers' two blocks of 2 chunks, 2 x 8 x 2"
       "long chain::(anonymous namespace)::powers_in_lanes<3, 6>(long, long, long)|v?pand[dq]?|48|the same for 3 chunks"
       "long chain::(anonymous namespace)::powers_in_lanes<4, 6>(long, long, long)|v?pand[dq]?|64|the same for 4 chunks"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+      "chain::(anonymous namespace)::last_level(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -82,9 +82,9 @@ function(check text program error)
     list(GET fields 2 minimum)
     list(GET fields 3 what)
     count_of("${text}" "${function}" "${pattern}" n)
-    # g++ builds the walk of levels apart from f, clang within it.
-    if(function STREQUAL "chain::f(long, long)")
-      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::f, [12]l, [^\n]*>:\n" walks "${text}")
+    # A compiler may build the walk of levels apart from walk_above().
+    if(function STREQUAL "chain::(anonymous namespace)::walk_above(long, long)")
+      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::\\(anonymous namespace\\)::walked, [12]l, [^\n]*>:\n" walks "${text}")
       foreach(walk IN LISTS walks)
         string(REGEX REPLACE "^<(.*)>:\n$" "\\1" walk "${walk}")
         if(NOT walk MATCHES "cold")
@@ -132,8 +132,10 @@ endfunction()
 foreach(program "${CHAINFULL}" "${CHAINMIX}")
   execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${program}"
                   OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  # LLVM's objdump names a template argument &(chain::f(long, long)), GNU's &chain::f.
-  string(REPLACE "&(chain::f(long, long))" "&chain::f" text "${text}")
+  # LLVM's objdump names a template argument &(chain::(anonymous namespace)::walked(long,
+  # long)), GNU's &chain::(anonymous namespace)::walked.
+  string(REPLACE "&(chain::(anonymous namespace)::walked(long, long))"
+                 "&chain::(anonymous namespace)::walked" text "${text}")
   check("${text}" "${program}" error)
   if(error)
     message(FATAL_ERROR "${error}")
