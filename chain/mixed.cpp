@@ -14,7 +14,7 @@ constexpr auto small_power = [](auto c) {
 // f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each;
 // a small level value by value, a larger one swept in vectors.
 std::int64_t last_level(std::int64_t a) {
-  if (a <= 4) return small_last_level(a, 2, small_power);
+  if (a < powers_from) return small_last_level(a, 2, small_power);
   return whole_level(powers, a, 2);
 }
 

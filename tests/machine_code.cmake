@@ -4,7 +4,8 @@
 # must hold at least the masks of one full count of every layout it is built for (more
 # where the compilers keep several copies of a block's count): a compiler that took the
 # lanes of a block for equal and counted a chunk once for them all, or found a count
-# unused and dropped it, or counted a small level when compiling, leaves fewer. Each
+# unused and dropped it, or counted a small level when compiling, leaves fewer. The
+# powers of AVX-512's whole levels of a = 4 must hold all their multiplications. Each
 # minimum lies between what g++ 12 and clang 14 build and what they build with any one
 # barrier of the walk made empty. Once they pass, the checks are run on broken inputs
 # made from the same text, which each must refuse.
@@ -73,6 +74,9 @@ function(check text program error)
       "long chain::(anonymous namespace)::powers_in_lanes<2, 6>(long, long, long)|v?pand[dq]?|32|the AVX-512 powers' two blocks of 2 chunks, 2 x 8 x 2"
       "long chain::(anonymous namespace)::powers_in_lanes<3, 6>(long, long, long)|v?pand[dq]?|48|the same for 3 chunks"
       "long chain::(anonymous namespace)::powers_in_lanes<4, 6>(long, long, long)|v?pand[dq]?|64|the same for 4 chunks"
+      "long chain::(anonymous namespace)::small_level_in_lanes<3>()|v?pand[dq]?|3|the AVX-512 powers' whole level of a = 3, a mask for each of its 3 bits"
+      "long chain::(anonymous namespace)::small_level_in_lanes<4>()|v?pand[dq]?|8|the same for a = 4 in 2 vectors"
+      "long chain::(anonymous namespace)::small_level_in_lanes<4>()|vpmuludq|30|the 2 squares and 3 products of each of its 2 vectors of powers, 3 multiplications each (fewer where the squares of the base were found when compiling or shared between the vectors)"
       "chain::(anonymous namespace)::last_level(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
@@ -126,6 +130,13 @@ function(refuses text program)
   check("${cut}" ${program} error)
   if(NOT error MATCHES "fewer than")
     message(FATAL_ERROR "the checks accept ${program} with no scalar masks")
+  endif()
+  if(program MATCHES "chainmix")
+    string(REGEX REPLACE "\tvpmuludq([ \t])" "\tnop\\1" cut "${text}")
+    check("${cut}" ${program} error)
+    if(NOT error MATCHES "fewer than")
+      message(FATAL_ERROR "the checks accept ${program} with no vector multiplications")
+    endif()
   endif()
 endfunction()
 
