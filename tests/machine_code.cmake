@@ -5,7 +5,9 @@
 # where the compilers keep several copies of a block's count): a compiler that took the
 # lanes of a block for equal and counted a chunk once for them all, or found a count
 # unused and dropped it, or counted a small level when compiling, leaves fewer. The
-# powers of AVX-512's whole levels of a = 4 must hold all their multiplications. Each
+# tiny last levels of chainfull must hold the reduction of every addition of a term, which
+# a compiler that knew the terms would fold into one sum, and the powers of AVX-512's whole
+# levels of a = 4 all their multiplications. Each
 # minimum lies between what g++ 12 and clang 14 build and what they build with any one
 # barrier of the walk made empty. Once they pass, the checks are run on broken inputs
 # made from the same text, which each must refuse.
@@ -66,7 +68,8 @@ function(check text program error)
       "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
+      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)"
+      "chain::(anonymous namespace)::last_level_apart(long)|cmp[lq]?|26|the reductions of the tiny last levels' 1 + 3 + 7 + 15 additions of their terms")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
@@ -77,7 +80,7 @@ function(check text program error)
       "long chain::(anonymous namespace)::small_level_in_lanes<3>()|v?pand[dq]?|3|the AVX-512 powers' whole level of a = 3, a mask for each of its 3 bits"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|v?pand[dq]?|8|the same for a = 4 in 2 vectors"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|vpmuludq|30|the 2 squares and 3 products of each of its 2 vectors of powers, 3 multiplications each (fewer where the squares of the base were found when compiling or shared between the vectors)"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
+      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -107,6 +110,16 @@ endfunction()
 
 # The checks must refuse broken inputs: a popcount instruction, a function that is
 # missing, and counts with their vector masks, or their scalar ones, taken out.
+# The checks must refuse the text with every instruction whose mnemonic the regular
+# expression `mnemonics` matches whole replaced by a nop: a program without `what`.
+function(refuses_without text program mnemonics what)
+  string(REGEX REPLACE "\t(${mnemonics})([ \t])" "\tnop\\2" cut "${text}")
+  check("${cut}" ${program} error)
+  if(NOT error MATCHES "fewer than")
+    message(FATAL_ERROR "the checks accept ${program} with no ${what}")
+  endif()
+endfunction()
+
 function(refuses text program)
   check("${text}\n  1000:\tpopcnt %rax,%rax\n" ${program} error)
   if(NOT error MATCHES "popcount")
@@ -118,25 +131,12 @@ function(refuses text program)
   if(NOT error MATCHES "_base")
     message(FATAL_ERROR "the checks accept ${program} without its baseline sweep")
   endif()
-  set(cut "${text}")
-  foreach(mask pand vpand vpandq vpandd)
-    string(REGEX REPLACE "\t${mask}([ \t])" "\tnop\\1" cut "${cut}")
-  endforeach()
-  check("${cut}" ${program} error)
-  if(NOT error MATCHES "fewer than")
-    message(FATAL_ERROR "the checks accept ${program} with no vector masks")
-  endif()
-  string(REGEX REPLACE "\tand([lq]?)([ \t])" "\tnop\\1\\2" cut "${text}")
-  check("${cut}" ${program} error)
-  if(NOT error MATCHES "fewer than")
-    message(FATAL_ERROR "the checks accept ${program} with no scalar masks")
-  endif()
-  if(program MATCHES "chainmix")
-    string(REGEX REPLACE "\tvpmuludq([ \t])" "\tnop\\1" cut "${text}")
-    check("${cut}" ${program} error)
-    if(NOT error MATCHES "fewer than")
-      message(FATAL_ERROR "the checks accept ${program} with no vector multiplications")
-    endif()
+  refuses_without("${text}" ${program} "v?pand[dq]?" "vector masks")
+  refuses_without("${text}" ${program} "and[lq]?" "scalar masks")
+  if(program MATCHES "chainfull")
+    refuses_without("${text}" ${program} "cmp[lq]?" "comparisons")
+  else()
+    refuses_without("${text}" ${program} "vpmuludq" "vector multiplications")
   endif()
 endfunction()
 
