@@ -243,15 +243,13 @@ constexpr std::uint64_t field_ones(std::int64_t a) {
 // result (field()) holds that of value k. The values lie side by side in the fields of
 // one word (level_fields), unknown to the compiler, and for j = 0 .. A - 1 bit j of every
 // field is shifted to the field's bit 0, masked alone and added to the field's counter.
-// A count is at most 4, so no field carries into the next. The counts leave through a
-// barrier too, so that every field is counted where the code reads only some of them,
-// as a loop of levels reads the count of a level's last value only after the loop.
+// A count is at most 4, so no field carries into the next.
 template <int A>
 [[gnu::always_inline]] inline std::uint64_t count_fields() {
   const std::uint64_t w = unknown(level_fields(A));
   std::uint64_t n = 0;
   for (int j = 0; j < A; ++j) n += (w >> j) & field_ones(A);
-  return unknown(n);
+  return n;
 }
 
 // Field k of n, for 0 <= k < 16: the count of value k from count_fields().
@@ -332,14 +330,12 @@ inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
   return c;
 }
 
-// Level b of the walk at a, for b >= 1: returns the sum of g(c, b - 1) over
-// 0 <= i < 2^a - 1, c the number of set bits of i, in increasing i and reduced after
-// every addition, in 0 .. mod - 1, having counted the last value, 2^a - 1, whose count
-// is a: the walk below it goes on at a. Every i but the last has c < a, so g recurses
-// on a smaller a. A = a for 1 <= a <= 4, whose levels are counted side by side by
-// count_fields(), the last value's count left in its field, and summed value by value;
-// A = 0 for 5 <= a <= 62, whose levels are swept in blocks, and a is set to the count of
-// the last value, counted apart.
+// Level b of the walk at a, for b >= 1: the sum of g(c, b - 1) over 0 <= i < 2^a - 1,
+// c the set bits of i, in increasing i, each addition reduced; in 0 .. mod - 1. Every
+// such c is below a. The last value, 2^a - 1, whose count a is where the walk goes on,
+// is counted too: for 5 <= a <= 62 (A = 0) apart, into a, after the level's sweep in
+// blocks; for 1 <= a <= 4 (A = a) with the others by count_fields(), whose counts pass a
+// barrier, so that a loop of levels, which reads nothing of it, counts it every level.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
 [[gnu::always_inline]] inline std::int64_t walk_level(std::int64_t& a, std::int64_t b) {
   if constexpr (A == 0) {
@@ -347,7 +343,7 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
     a = count_last(a, b);
     return s;
   } else {
-    const std::uint64_t n = count_fields<A>();
+    const std::uint64_t n = unknown(count_fields<A>());
     const std::int64_t last = values_below(A) - 1;
     const std::int64_t s = small_sum(b, n, last, term_below<g>(b), add_mod);
     trace(b, last, field(n, last));
