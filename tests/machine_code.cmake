@@ -69,7 +69,7 @@ function(check text program error)
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
       "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)"
-      "chain::(anonymous namespace)::last_level_apart(long)|cmp[lq]?|26|the reductions of the tiny last levels' 1 + 3 + 7 + 15 additions of their terms")
+      "chain::(anonymous namespace)::last_level_apart(long)|cmp[lq]?|12|the reductions of the tiny last levels' additions of their terms, 1 + 3 + 7 and one at least for the 15 of a = 4, which may be a loop")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
