@@ -10,9 +10,28 @@ constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c))
 
 // f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each; a small
 // level value by value, a larger one swept in vectors.
-std::int64_t last_level(std::int64_t a) {
+[[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
   if (a <= 4) return small_last_level(a, 1, one);
   return whole_level(ones, a, 1);
+}
+
+// last_level() out of line, for the walk's many calls of it; the walk's loop of
+// levels at one a ends on its own copy, with a known when compiling for a <= 4.
+[[gnu::noinline]] std::int64_t last_level_apart(std::int64_t a) {
+  return last_level(a);
+}
+
+std::int64_t walk_above(std::int64_t a, std::int64_t b);
+
+// f(a, b) for the calls of the walk, 1 <= a <= 62 and b >= 1: the last level at
+// b = 1, the walk above it otherwise; a test and a jump.
+[[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
+  return b == 1 ? last_level_apart(a) : walk_above(a, b);
+}
+
+// f(a, b) by the walk, for 1 <= a <= 62 and b > 1.
+[[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b) {
+  return walk<walked, 1>(a, b, [](std::int64_t c) { return last_level(c); });
 }
 
 }  // namespace
@@ -21,8 +40,7 @@ std::int64_t last_level(std::int64_t a) {
 // 0 .. mod - 1. Calls nest at most a + 1 deep, whatever b is.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
-  if (b == 1) return last_level(a);
-  return walk<f, 1>(a, b, [](std::int64_t c) { return last_level(c); });
+  return walked(a, b);
 }
 
 const char* refuse(std::int64_t a, std::int64_t b) {

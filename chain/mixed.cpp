@@ -13,9 +13,28 @@ constexpr auto small_power = [](auto c) {
 
 // f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each;
 // a small level value by value, a larger one swept in vectors.
-std::int64_t last_level(std::int64_t a) {
-  if (a <= 4) return small_last_level(a, 2, small_power);
+[[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
+  if (a < powers_from) return small_last_level(a, 2, small_power);
   return whole_level(powers, a, 2);
+}
+
+// last_level() out of line, for the walk's many calls of it; the walk's loop of
+// levels at one a ends on its own copy, with a known when compiling for a <= 4.
+[[gnu::noinline]] std::int64_t last_level_apart(std::int64_t a) {
+  return last_level(a);
+}
+
+std::int64_t walk_above(std::int64_t a, std::int64_t b);
+
+// f(a, b) for the calls of the walk, 1 <= a <= 62 and b >= 2: the last level at
+// b = 2, the walk above it otherwise; a test and a jump.
+[[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
+  return b == 2 ? last_level_apart(a) : walk_above(a, b);
+}
+
+// f(a, b) by the walk, for 1 <= a <= 62 and b > 2.
+[[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b) {
+  return walk<walked, 2>(a, b, [](std::int64_t c) { return last_level(c); });
 }
 
 }  // namespace
@@ -26,8 +45,7 @@ std::int64_t last_level(std::int64_t a) {
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
-  if (b == 2) return last_level(a);
-  return walk<f, 2>(a, b, [](std::int64_t c) { return last_level(c); });
+  return walked(a, b);
 }
 
 // b = 1 needs no walk, only a power with a non-negative exponent.

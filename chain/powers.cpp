@@ -73,6 +73,21 @@ template <int chunks, int bits>
     sums[r] = add_mod_lanes(sums[r], v[r], static_cast<__mmask8>(live >> (r * per)));
 }
 
+// The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced;
+// result in 0 .. mod - 1.
+template <int n>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::int64_t sum_of_lanes(
+    const __m512i (&v)[n]) {
+  __m512i total = v[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < n; ++r) total = add_mod_lanes(total, v[r], 0xff);
+  std::uint64_t lanes[per];
+  std::memcpy(lanes, &total, sizeof lanes);
+  std::int64_t s = 0;
+  for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
+  return s;
+}
+
 // powers_avx512() for from < to, a with chunks_of(a) = chunks and a < 2^bits.
 template <int chunks, int bits>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
@@ -86,14 +101,32 @@ template <int chunks, int bits>
     powers_group<chunks, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
                                sums);
   }
-  __m512i total = sums[0];
-#pragma GCC unroll 8
-  for (int r = 1; r < vectors; ++r) total = add_mod_lanes(total, sums[r], 0xff);
-  std::uint64_t lanes[per];
-  std::memcpy(lanes, &total, sizeof lanes);
-  std::int64_t s = 0;
-  for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
-  return s;
+  return sum_of_lanes(sums);
+}
+
+// The values 0 .. 2^A - 1 of a whole level, for A = 3 or 4, in the 64-bit lanes of
+// 2^A / per vectors, counted and summed as powers_in_lanes() sums a group: each lane's
+// bits j = 0 .. A - 1 tested alone (a shift, a mask, an add), the values unknown to the
+// compiler; result in 0 .. mod - 1. In a trace build the visits are written first.
+template <int A>
+[[gnu::target("avx512f,avx512bw")]] std::int64_t small_level_in_lanes() {
+  constexpr int n = (1 << A) / per;
+  __m512i v[n];
+#pragma GCC unroll 2
+  for (std::ptrdiff_t r = 0; r < n; ++r) {
+    const __m512i values = unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per);
+    auto c = __v8du{};
+#pragma GCC unroll 4
+    for (int j = 0; j < A; ++j) c += reinterpret_cast<__v8du>(values) >> j & 1;
+    v[r] = reinterpret_cast<__m512i>(c);
+  }
+  if constexpr (tracing) {
+    std::uint64_t c[n * per];
+    std::memcpy(c, v, sizeof c);
+    for (int k = 0; k < n * per; ++k) trace(2, k, static_cast<std::int64_t>(c[k]));
+  }
+  powers_of_two<std::bit_width(unsigned{A})>(v);
+  return sum_of_lanes(v);
 }
 
 #endif
@@ -110,12 +143,17 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-// Ranges shorter than this are summed value by value, as by powers_avx2(): the lanes
-// of a group of values cost as much however few of them are in the range.
+// Ranges shorter than this are summed value by value, as by powers_avx2(), but for the
+// whole levels of a = 3 and 4: the lanes of a group of values cost as much however few
+// of them are in the range.
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
-  if (to - from < small_range) return powers_avx2(a, from, to);
+  if (to - from < small_range) {
+    if (from == 0 && to == values_below(a) && (a == 3 || a == 4))
+      return a == 3 ? small_level_in_lanes<3>() : small_level_in_lanes<4>();
+    return powers_avx2(a, from, to);
+  }
   // Every count is at most a: its bits, and the chunks that hold a's bits.
   switch (std::bit_width(static_cast<std::uint64_t>(a))) {
     case 0:
@@ -144,8 +182,10 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
 
 const Sweep powers =
     has_avx512() ? powers_avx512 : (has_avx2() ? powers_avx2 : powers_base);
+const std::int64_t powers_from = has_avx512() ? 3 : 5;
 #else
 const Sweep powers = powers_base;
+const std::int64_t powers_from = 5;
 #endif
 
 }  // namespace chain

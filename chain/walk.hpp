@@ -212,39 +212,70 @@ template <int bytes, class Term, class Sum>
 
 // v, unknown to the compiler from here on: the bits of a value that the code names, as
 // at a level small enough to be counted value by value, are then tested in the machine
-// code at every visit rather than folded into a count found once when compiling.
-// Volatile, so that it is not hoisted out of the walk's loop either.
-inline std::int64_t unknown(std::int64_t v) {
+// code at every visit rather than folded into a count found once when compiling, and a
+// count passed through it is made there even if nothing reads it until later. Volatile,
+// so that it is neither hoisted out of the walk's loop nor sunk below it.
+template <class T>
+[[gnu::always_inline]] inline T unknown(T v) {
   asm volatile("" : "+r"(v));
   return v;
 }
 
-// Level b at a = A without its last value, value by value: the sum of term(c) over
-// 0 <= i < 2^A - 1, c the number of set bits of i counted by count_bits(), in increasing
-// i and reduced after every addition by sum, for 1 <= A <= 4; term gives values in
+// The width of a field of count_fields(): 4 bits, which hold any value below 2^4 and any
+// count up to 4.
+inline constexpr int field_bits = 4;
+
+// The values 0 .. 2^a - 1 side by side, value k in the field of bits 4k .. 4k + 3, for
+// 1 <= a <= 4.
+constexpr std::uint64_t level_fields(std::int64_t a) {
+  std::uint64_t w = 0;
+  for (std::int64_t k = 0; k < values_below(a); ++k)
+    w |= static_cast<std::uint64_t>(k) << (field_bits * k);
+  return w;
+}
+
+// Bit 0 of each of the 2^a fields of level_fields(a) set, for 1 <= a <= 4.
+constexpr std::uint64_t field_ones(std::int64_t a) {
+  return ~std::uint64_t{0} / 15 >> (64 - field_bits * values_below(a));
+}
+
+// The counts of set bits of the values 0 .. 2^A - 1, for 1 <= A <= 4: field k of the
+// result (field()) holds that of value k. The values lie side by side in the fields of
+// one word (level_fields), unknown to the compiler, and for j = 0 .. A - 1 bit j of every
+// field is shifted to the field's bit 0, masked alone and added to the field's counter.
+// A count is at most 4, so no field carries into the next.
+template <int A>
+[[gnu::always_inline]] inline std::uint64_t count_fields() {
+  const std::uint64_t w = unknown(level_fields(A));
+  std::uint64_t n = 0;
+  for (int j = 0; j < A; ++j) n += (w >> j) & field_ones(A);
+  return n;
+}
+
+// Field k of n, for 0 <= k < 16: the count of value k from count_fields().
+constexpr std::int64_t field(std::uint64_t n, std::int64_t k) {
+  return static_cast<std::int64_t>(n >> (field_bits * k) & 15);
+}
+
+// The sum of term(c) over 0 <= i < to at the walk's level `level`, value by value, c
+// the number of set bits of i, field i of n = count_fields(), in increasing i and
+// reduced after every addition by sum, for 1 <= to <= 16; term gives values in
 // 0 .. mod - 1, and so does the result.
-template <int A, class Term, class Sum = decltype(add_mod)>
-[[gnu::always_inline]] inline std::int64_t small_level_but_last(std::int64_t b, Term term,
-                                                                Sum sum = add_mod) {
-  const std::int64_t first = unknown(0);
-  std::int64_t s = visit(b, first, count_bits(first, A), term);
-  for (std::int64_t k = 1; k < values_below(A) - 1; ++k) {
-    const std::int64_t i = unknown(k);
-    s = sum(s, visit(b, i, count_bits(i, A), term));
-  }
+template <class Term, class Sum>
+[[gnu::always_inline]] inline std::int64_t small_sum(std::int64_t level, std::uint64_t n,
+                                                     std::int64_t to, Term term,
+                                                     Sum sum) {
+  std::int64_t s = visit(level, 0, field(n, 0), term);
+  for (std::int64_t i = 1; i < to; ++i) s = sum(s, visit(level, i, field(n, i), term));
   return s;
 }
 
-// The sum of term(c) over the whole level `level` at a = A, value by value, c the number
-// of set bits of each value counted by count_bits(), in increasing order and reduced
-// after every addition, for 1 <= A <= 4; term gives values in 0 .. 16 (the last levels'
-// terms: 1, or 2^c with c <= 4), so that a sum seldom passes mod, and the result is in
-// 0 .. mod - 1.
+// The sum of term(c) over the whole level `level` at a = A, value by value: small_sum()
+// over 0 <= i < 2^A, for 1 <= A <= 4; term gives values in 0 .. 16 (the last levels'
+// terms: 1, or 2^c with c <= 4), so that a sum seldom passes mod.
 template <int A, class Term>
 [[gnu::always_inline]] inline std::int64_t small_level(std::int64_t level, Term term) {
-  const std::int64_t s = small_level_but_last<A>(level, term, add_mod_rarely);
-  const std::int64_t last = unknown(values_below(A) - 1);
-  return add_mod_rarely(s, visit(level, last, count_bits(last, A), term));
+  return small_sum(level, count_fields<A>(), values_below(A), term, add_mod_rarely);
 }
 
 // small_level() for 1 <= a <= 4, its 2^a values counted for the progress of a walk whose
@@ -283,38 +314,41 @@ constexpr auto term_below(std::int64_t b) {
   };
 }
 
-// level_but_last() for 5 <= a <= 62, in blocks, out of line: a level of 31 values or
+// walk_level()'s sum for 5 <= a <= 62, in blocks, out of line: a level of 31 values or
 // more pays for the call, and the walk's loop keeps its registers for the small levels.
 template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 [[gnu::noinline]] std::int64_t sweep_level_but_last(std::int64_t a, std::int64_t b) {
   return sweep<16>(b, a, 0, values_below(a) - 1, term_below<g>(b), add_mod);
 }
 
-// Level b of the walk at a without its last value: the sum of g(c, b - 1) over
-// 0 <= i < 2^a - 1, c the number of set bits of i, in increasing i and reduced after
-// every addition, for b >= 1; result in 0 .. mod - 1. Every such i has c < a, so g
-// recurses on a smaller a. A = a for 1 <= a <= 4, whose levels are counted value by
-// value; A = 0 for 5 <= a <= 62, whose levels are swept in blocks.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
-[[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t a,
-                                                          std::int64_t b) {
-  if constexpr (A == 0) {
-    return sweep_level_but_last<g>(a, b);
-  } else {
-    return small_level_but_last<A>(b, term_below<g>(b));
-  }
-}
-
-// The number of set bits of the last value of level b, 2^a - 1, tested one at a time
-// like those of any other value, with A as in level_but_last(); result a. The walk
-// below that value goes on with this count.
-template <int A>
-[[gnu::always_inline]] inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
-  const std::int64_t bits = A == 0 ? a : A;
-  const std::int64_t last = unknown(values_below(bits) - 1);
-  const std::int64_t c = count_bits(last, bits);
+// The number of set bits of 2^a - 1, the last value of level b, tested one at a time
+// like those of any other value; result a.
+inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
+  const std::int64_t last = unknown(values_below(a) - 1);
+  const std::int64_t c = count_bits(last, a);
   trace(b, last, c);
   return c;
+}
+
+// Level b of the walk at a, for b >= 1: the sum of g(c, b - 1) over 0 <= i < 2^a - 1,
+// c the set bits of i, in increasing i, each addition reduced; in 0 .. mod - 1. Every
+// such c is below a. The last value, 2^a - 1, whose count a is where the walk goes on,
+// is counted too: for 5 <= a <= 62 (A = 0) apart, into a, after the level's sweep in
+// blocks; for 1 <= a <= 4 (A = a) with the others by count_fields(), whose counts pass a
+// barrier, so that a loop of levels, which reads nothing of it, counts it every level.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
+[[gnu::always_inline]] inline std::int64_t walk_level(std::int64_t& a, std::int64_t b) {
+  if constexpr (A == 0) {
+    const std::int64_t s = sweep_level_but_last<g>(a, b);
+    a = count_last(a, b);
+    return s;
+  } else {
+    const std::uint64_t n = unknown(count_fields<A>());
+    const std::int64_t last = values_below(A) - 1;
+    const std::int64_t s = small_sum(b, n, last, term_below<g>(b), add_mod);
+    trace(b, last, field(n, last));
+    return s;
+  }
 }
 
 // The values in one piece of a sweep of a whole level: some milliseconds of work.
@@ -346,32 +380,32 @@ inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
   return sweep(a, 0, n);
 }
 
-// walk() with A as in level_but_last(). The count of the last value of a level, 2^a - 1,
-// is a, so every level of the loop has the same a.
+// walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
+// is a, so every level of the loop has the same a, and the last level, whole(a), is
+// given a = A when compiling for A >= 1.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, int A,
           class Whole>
 std::int64_t walk_at(std::int64_t a, std::int64_t b, Whole whole) {
   std::int64_t s = 0;
   while (b > low) {
-    // At most levels_per_count levels at a time, then their values counted.
+    // At most levels_per_count levels at a time, then their values counted. The loop
+    // is unrolled, four levels a turn: at a = 1 a level is a few instructions.
     std::int64_t uncounted = b;
     const std::int64_t stop = b - low > levels_per_count ? b - levels_per_count : low;
-    for (; b > stop; --b) {
-      s = add_mod_rarely(s, level_but_last<g, A>(a, b));
-      a = count_last<A>(a, b);
-    }
+#pragma GCC unroll 4
+    for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
     count_levels(uncounted, b, a, low);
   }
-  return add_mod(s, whole(a));
+  return add_mod(s, whole(A == 0 ? a : A));
 }
 
 // f(a, b) by the walk, for 1 <= a <= 62 and b > low >= 1, where g(c, b') = f(c, b') for
-// every c < a and whole(a') = f(a', low); result in 0 .. mod - 1. Each level's values but
-// the last are summed first, each followed by the walk below it; the walk below the last
-// value, f(c, b - 1) with c its count, then goes on in this loop, not in a deeper call,
-// so that calls nest at most a + 1 deep and memory stays flat whatever b is. The sums of
-// the levels are exact modular sums, added one by one into the total. The small a of
-// long chains have loops of their own.
+// every 1 <= c < a and b' >= low, and whole(a') = f(a', low); result in 0 .. mod - 1.
+// Each level's values but the last are summed first, each followed by the walk below it;
+// the walk below the last value, f(c, b - 1) with c its count, then goes on in this loop,
+// not in a deeper call, so that calls nest at most a + 1 deep and memory stays flat
+// whatever b is. The sums of the levels are exact modular sums, added one by one into the
+// total. The small a of long chains have loops of their own.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
 std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
   switch (a) {

@@ -344,6 +344,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   EXPECT_EQ(has_avx512(), cpu.avx512);
   EXPECT_EQ(ones, cpu.avx512 ? ones_avx512 : cpu.avx2 ? ones_avx2 : ones_base);
   EXPECT_EQ(powers, cpu.avx512 ? powers_avx512 : cpu.avx2 ? powers_avx2 : powers_base);
+  EXPECT_EQ(powers_from, cpu.avx512 ? 3 : 5);
   if (!cpu.avx2 || !cpu.avx512)
     GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
                  << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";
@@ -352,6 +353,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   EXPECT_FALSE(has_avx512());
   EXPECT_EQ(ones, ones_base);
   EXPECT_EQ(powers, powers_base);
+  EXPECT_EQ(powers_from, 5);
 #endif
 }
 

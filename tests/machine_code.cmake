@@ -4,7 +4,10 @@
 # must hold at least the masks of one full count of every layout it is built for (more
 # where the compilers keep several copies of a block's count): a compiler that took the
 # lanes of a block for equal and counted a chunk once for them all, or found a count
-# unused and dropped it, or counted a small level when compiling, leaves fewer. Each
+# unused and dropped it, or counted a small level when compiling, leaves fewer. The
+# tiny last levels of chainfull must hold the reduction of every addition of a term, which
+# a compiler that knew the terms would fold into one sum, and the powers of AVX-512's whole
+# levels of a = 4 all their multiplications. Each
 # minimum lies between what g++ 12 and clang 14 build and what they build with any one
 # barrier of the walk made empty. Once they pass, the checks are run on broken inputs
 # made from the same text, which each must refuse.
@@ -58,14 +61,15 @@ function(check text program error)
   endif()
   # function; instructions counted; minimum; what it counts.
   set(checks
-    "long chain::sweep_level_but_last<&chain::f>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
-    "chain::f(long, long)|and[lq]?|20|the small upper levels value by value (their 1 + 2 + 3 + 4 bits and more)")
+    "long chain::sweep_level_but_last<&chain::(anonymous namespace)::walked>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
+    "chain::(anonymous namespace)::walk_above(long, long)|and[lq]?|20|the small upper levels side by side and their last values (two masks for each of their 1 + 2 + 3 + 4 bits)")
   if(program MATCHES "chainfull")
     list(APPEND checks
       "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)"
+      "chain::(anonymous namespace)::last_level_apart(long)|cmp[lq]?|12|the reductions of the tiny last levels' additions of their terms, 1 + 3 + 7 and one at least for the 15 of a = 4, which may be a loop")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
@@ -73,7 +77,10 @@ function(check text program error)
       "long chain::(anonymous namespace)::powers_in_lanes<2, 6>(long, long, long)|v?pand[dq]?|32|the AVX-512 powers' two blocks of 2 chunks, 2 x 8 x 2"
       "long chain::(anonymous namespace)::powers_in_lanes<3, 6>(long, long, long)|v?pand[dq]?|48|the same for 3 chunks"
       "long chain::(anonymous namespace)::powers_in_lanes<4, 6>(long, long, long)|v?pand[dq]?|64|the same for 4 chunks"
-      "chain::(anonymous namespace)::last_level(long)|and[lq]?|20|the tiny last levels value by value")
+      "long chain::(anonymous namespace)::small_level_in_lanes<3>()|v?pand[dq]?|3|the AVX-512 powers' whole level of a = 3, a mask for each of its 3 bits"
+      "long chain::(anonymous namespace)::small_level_in_lanes<4>()|v?pand[dq]?|8|the same for a = 4 in 2 vectors"
+      "long chain::(anonymous namespace)::small_level_in_lanes<4>()|vpmuludq|30|the 2 squares and 3 products of each of its 2 vectors of powers, 3 multiplications each (fewer where the squares of the base were found when compiling or shared between the vectors)"
+      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -82,9 +89,9 @@ function(check text program error)
     list(GET fields 2 minimum)
     list(GET fields 3 what)
     count_of("${text}" "${function}" "${pattern}" n)
-    # g++ builds the walk of levels apart from f, clang within it.
-    if(function STREQUAL "chain::f(long, long)")
-      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::f, [12]l, [^\n]*>:\n" walks "${text}")
+    # A compiler may build the walk of levels apart from walk_above().
+    if(function STREQUAL "chain::(anonymous namespace)::walk_above(long, long)")
+      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::\\(anonymous namespace\\)::walked, [12]l, [^\n]*>:\n" walks "${text}")
       foreach(walk IN LISTS walks)
         string(REGEX REPLACE "^<(.*)>:\n$" "\\1" walk "${walk}")
         if(NOT walk MATCHES "cold")
@@ -103,6 +110,16 @@ endfunction()
 
 # The checks must refuse broken inputs: a popcount instruction, a function that is
 # missing, and counts with their vector masks, or their scalar ones, taken out.
+# The checks must refuse the text with every instruction whose mnemonic the regular
+# expression `mnemonics` matches whole replaced by a nop: a program without `what`.
+function(refuses_without text program mnemonics what)
+  string(REGEX REPLACE "\t(${mnemonics})([ \t])" "\tnop\\2" cut "${text}")
+  check("${cut}" ${program} error)
+  if(NOT error MATCHES "fewer than")
+    message(FATAL_ERROR "the checks accept ${program} with no ${what}")
+  endif()
+endfunction()
+
 function(refuses text program)
   check("${text}\n  1000:\tpopcnt %rax,%rax\n" ${program} error)
   if(NOT error MATCHES "popcount")
@@ -114,26 +131,22 @@ function(refuses text program)
   if(NOT error MATCHES "_base")
     message(FATAL_ERROR "the checks accept ${program} without its baseline sweep")
   endif()
-  set(cut "${text}")
-  foreach(mask pand vpand vpandq vpandd)
-    string(REGEX REPLACE "\t${mask}([ \t])" "\tnop\\1" cut "${cut}")
-  endforeach()
-  check("${cut}" ${program} error)
-  if(NOT error MATCHES "fewer than")
-    message(FATAL_ERROR "the checks accept ${program} with no vector masks")
-  endif()
-  string(REGEX REPLACE "\tand([lq]?)([ \t])" "\tnop\\1\\2" cut "${text}")
-  check("${cut}" ${program} error)
-  if(NOT error MATCHES "fewer than")
-    message(FATAL_ERROR "the checks accept ${program} with no scalar masks")
+  refuses_without("${text}" ${program} "v?pand[dq]?" "vector masks")
+  refuses_without("${text}" ${program} "and[lq]?" "scalar masks")
+  if(program MATCHES "chainfull")
+    refuses_without("${text}" ${program} "cmp[lq]?" "comparisons")
+  else()
+    refuses_without("${text}" ${program} "vpmuludq" "vector multiplications")
   endif()
 endfunction()
 
 foreach(program "${CHAINFULL}" "${CHAINMIX}")
   execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${program}"
                   OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  # LLVM's objdump names a template argument &(chain::f(long, long)), GNU's &chain::f.
-  string(REPLACE "&(chain::f(long, long))" "&chain::f" text "${text}")
+  # LLVM's objdump names a template argument &(chain::(anonymous namespace)::walked(long,
+  # long)), GNU's &chain::(anonymous namespace)::walked.
+  string(REPLACE "&(chain::(anonymous namespace)::walked(long, long))"
+                 "&chain::(anonymous namespace)::walked" text "${text}")
   check("${text}" "${program}" error)
   if(error)
     message(FATAL_ERROR "${error}")

@@ -68,7 +68,7 @@ TEST(SweepTrace, EveryPathTracesEveryValueAtItsLevelInOrder) {
   // Whole small levels, and stretches that start and end inside blocks of every width,
   // in one piece and in several.
   const std::vector<std::vector<std::int64_t>> ranges = {
-      {3, 0, 8}, {7, 0, 128}, {9, 5, 300}, {17, 1000, 1100}, {40, 77, 211}};
+      {3, 0, 8}, {4, 0, 16}, {7, 0, 128}, {9, 5, 300}, {17, 1000, 1100}, {40, 77, 211}};
   std::string lacking;
   for (const Path& p : paths) {
     if (!p.runs) {
