@@ -61,18 +61,14 @@ template <class V>
   unknown_lanes(zero);
 }
 
-// n[k] = the number of set bits of i + k, for the `bytes` values from i on (i a
-// multiple of `bytes` below 2^62), for 0 <= a <= 62 with pieces_of(a) = pieces; each in
-// 0 .. a. Piece p of a value is its bits 8p .. 8p + 7, and the pieces p of the values
-// are held side by side, one per byte lane (the low bits of i + k are those of i plus k,
-// with no carry, since i is a multiple of `bytes`). Bit j of every piece is tested
-// alone, for j = 0 .. 7 and never past bit a - 1 of the value: the vector is shifted
-// right by j bits as 16-bit lanes, bit 0 of every byte masked (the bits that the shift
-// moves in from the next byte land above bit 0) and added to the lane's counter. A
-// counter reaches at most a <= 62; no shift is over-wide. zero is 0 in every lane, but
-// unknown to the compiler (unknown_zero()), and added to every piece: a piece above the
-// lowest is the same in all the lanes, and the compiler must not count it once for them
-// all.
+// n[k] = the number of set bits among bits 0 .. a - 1 of i + k, for the `bytes` values
+// from i on, for 0 <= a <= 62 with pieces_of(a) = pieces and i in 0 .. 2^62 a multiple
+// of `bytes`.
+// Piece p of a value, its bits 8p .. 8p + 7, lies in the value's byte lane; each bit j of
+// a piece with 8p + j < a is shifted to bit 0 (as 16-bit lanes: what moves in from the
+// next byte lands above bit 0), masked alone and added to the lane's counter. zero,
+// unknown to the compiler, is added to every piece: a piece above the lowest is the same
+// in all the lanes, and the compiler must not count it once for them all.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
                                                const Bytes<bytes>& zero,
@@ -84,19 +80,19 @@ template <int bytes, int pieces>
   n = B{};
   constexpr int bits_held = 8 * pieces;
 #pragma GCC unroll 8
-  for (int low = 0; low < bits_held; low += 8) {
-    const auto bits = static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> low);
-    const B v = bits + (low == 0 ? lanes + zero : zero);
+  for (int first_bit = 0; first_bit < bits_held; first_bit += 8) {
+    const auto bits =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> first_bit);
+    const B v = bits + (first_bit == 0 ? lanes + zero : zero);
     const auto w = reinterpret_cast<W>(v);
-    const auto step = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
-    // The bits of a piece that a holds: all 8 but in the last piece, where a - low may
-    // be fewer. The loop is unrolled whatever the optimisation level, so that every
-    // shift is by a constant.
-    const std::int64_t held = low < bits_held - 8 ? 8 : a - low;
+    const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
+    // The bits of a piece below bit a: all 8 but in the last piece. The loop is unrolled
+    // whatever the optimisation level, so that every shift is by a constant.
+    const std::int64_t held = first_bit < bits_held - 8 ? 8 : a - first_bit;
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
       if (j >= held) break;
-      step(j);
+      count_bit(j);
     }
   }
 }

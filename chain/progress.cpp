@@ -184,7 +184,7 @@ void put(const std::string& text, std::size_t width) {
 
 std::int64_t visit_budget = endless;
 
-void budget_spent(std::int64_t low) {
+void budget_spent(std::int64_t last_b) {
   visited_before +=
       static_cast<std::uint64_t>(budget_given) - static_cast<std::uint64_t>(visit_budget);
   budget_given = visit_budget = terminal ? budget_per_look : endless;
@@ -203,18 +203,18 @@ void budget_spent(std::int64_t low) {
     return;
   }
   const std::size_t width = columns();
-  put(status(name, static_cast<double>(visited_before), visits_about(top_a, top_b, low),
-             active, width),
+  put(status(name, static_cast<double>(visited_before),
+             visits_about(top_a, top_b, last_b), active, width),
       width);
 }
 
-void count_levels_one_by_one(std::int64_t n, std::int64_t a, std::int64_t low) {
-  for (std::int64_t k = 0; k < n; ++k) count_visits(std::int64_t{1} << a, low);
+void count_levels_one_by_one(std::int64_t n, std::int64_t a, std::int64_t last_b) {
+  for (std::int64_t k = 0; k < n; ++k) count_visits(std::int64_t{1} << a, last_b);
 }
 
-std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t low) {
-  if (a < 1 || b < low) return 0;
-  const auto x = static_cast<std::uint64_t>(b - low) + 2;
+std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t last_b) {
+  if (a < 1 || b < last_b) return 0;
+  const auto x = static_cast<std::uint64_t>(b - last_b) + 2;
   const auto big = power(x, a);
   const auto small = power(x - 1, a);
   std::uint64_t sum = 0;
@@ -222,13 +222,13 @@ std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t
   return sum;
 }
 
-Count visits_about(std::int64_t a, std::int64_t b, std::int64_t low) {
-  if (const auto exact = visits(a, b, low)) {
+Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b) {
+  if (const auto exact = visits(a, b, last_b)) {
     const auto n = static_cast<double>(*exact);
     return {n, std::log10(n)};
   }
   // x^a (1 + (1 - 1/x)^a), the - 1 lost beside 2^64 or more.
-  const double x = static_cast<double>(b - low) + 2;
+  const double x = static_cast<double>(b - last_b) + 2;
   const double n = static_cast<double>(a);
   return {std::pow(x, n) + std::pow(x - 1, n) - 1,
           n * std::log10(x) + std::log10(1 + std::pow(1 - 1 / x, n))};

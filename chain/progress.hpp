@@ -16,10 +16,10 @@
 namespace chain {
 
 // The number of values the walk of (a, b) visits, every level counted and the last value
-// of each level too, for a walk whose last level is `low` (1 for chainfull, 2 for
-// chainmix) and a, b >= 0: x^a + (x - 1)^a - 1 with x = b - low + 2 when a >= 1 and
-// b >= low, else 0; nothing when it is 2^64 or more.
-std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t low);
+// of each level too, for a walk whose last level is `last_b` (1 for chainfull, 2 for
+// chainmix) and a, b >= 0: x^a + (x - 1)^a - 1 with x = b - last_b + 2 when a >= 1 and
+// b >= last_b, else 0; nothing when it is 2^64 or more.
+std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t last_b);
 
 // A number of values that may pass the largest double: n, the number itself or infinity
 // beyond the largest double, and lg, its base-10 logarithm, finite for every walk.
@@ -28,8 +28,8 @@ struct Count {
 };
 
 // The number visits() gives, also where it passes 2^64 or even the largest double, for
-// a >= 1 and b >= low; n is exact while that number is below 2^53.
-Count visits_about(std::int64_t a, std::int64_t b, std::int64_t low);
+// a >= 1 and b >= last_b; n is exact while that number is below 2^53.
+Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
 
 // The values visited since start_walk(), exactly while they are fewer than 2^64.
 std::uint64_t visited();

@@ -77,21 +77,13 @@ constexpr int chunks_of(std::int64_t a) {
   return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
 }
 
-// counts[r][k] = the number of set bits of i + r * bytes / 2 + k, for the `values`
-// values from i on (a multiple of `values`, below 2^62, and 16 <= values <= 64 a multiple
-// of bytes / 2), for 0 <= a <= 62 with chunks_of(a) = chunks; each in 0 .. a. Each value
-// is split into 16-bit chunks, chunk r being its bits 16r .. 16r + 15, and the chunks r
-// of the values are held side by side, one per 16-bit lane, in values / (bytes / 2)
-// vectors (the low bits of i + k are those of i plus k, with no carry, since i is a
-// multiple of `values`). Each byte of a chunk is a piece with a byte counter of its own:
-// a chunk is shifted right by one bit at a time, at most 8 times and never past bit
-// a - 1 of the value, and bit 0 of each of its two bytes is masked and added to that
-// byte's counter each time (the shift moves a bit of the high byte into bit 7 of the low
-// one, which no mask reads). So every bit 0 .. a - 1 of every value is tested alone,
-// once, and the counters of the pieces of value k are then added into its count. (Both
-// compilers shift copies of a chunk by 1 .. 7 bits rather than the chunk itself step by
-// step; each bit is still masked and added alone.) A counter sums at most 8 bits of each
-// of 4 chunks, so no byte overflows; no shift is over-wide.
+// counts[r][k] = the number of set bits of the value i + r * bytes / 2 + k, for those of
+// the `values` values from i on that are below 2^a, for 0 <= a <= 62 with chunks_of(a) =
+// chunks and i a multiple of `values` (16 <= values <= 64, a multiple of bytes / 2).
+// The chunks of the values, bits 16r .. 16r + 15, lie side by side in 16-bit lanes; a
+// step adds bit 0 of each byte of every lane to that byte's counter, then shifts the
+// lanes right by one. So each bit 0 .. a - 1 of a value is tested alone, once; the high
+// bytes of the last chunk also test bits from a up, which are 0 below 2^a.
 template <int bytes, int chunks, int values>
 [[gnu::always_inline]] inline void count_lanes(
     std::int64_t i, std::int64_t a,
@@ -105,26 +97,27 @@ template <int bytes, int chunks, int values>
   for (int k = 0; k < per; ++k) lanes[k] = static_cast<std::uint16_t>(k);
   Bytes n[vectors]{};
 #pragma GCC unroll 4
-  for (int low = 0; low < 16 * chunks; low += 16) {
-    const auto chunk = static_cast<std::uint16_t>(static_cast<std::uint64_t>(i) >> low);
+  for (int first_bit = 0; first_bit < 16 * chunks; first_bit += 16) {
+    const auto chunk =
+        static_cast<std::uint16_t>(static_cast<std::uint64_t>(i) >> first_bit);
     Words v[vectors];
     for (int r = 0; r < vectors; ++r) {
       // cppcheck-suppress constStatement ; a vector assignment, not a bare access
-      v[r] = low == 0 ? static_cast<std::uint16_t>(chunk + r * per) + lanes
-                      : chunk + Words{};
+      v[r] = first_bit == 0 ? static_cast<std::uint16_t>(chunk + r * per) + lanes
+                            : chunk + Words{};
       unknown_lanes(v[r]);
     }
-    const auto step = [&] {
+    const auto count_and_shift = [&] {
       for (int r = 0; r < vectors; ++r) {
         n[r] += reinterpret_cast<Bytes>(v[r] & 0x0101);
         v[r] >>= 1;
       }
     };
-    if (low < 16 * (chunks - 1) || a - low >= 8) {
+    if (first_bit < 16 * (chunks - 1) || a - first_bit >= 8) {
 #pragma GCC unroll 8
-      for (int j = 0; j < 8; ++j) step();
+      for (int j = 0; j < 8; ++j) count_and_shift();
     } else {
-      for (std::int64_t j = low; j < a; ++j) step();
+      for (std::int64_t j = first_bit; j < a; ++j) count_and_shift();
     }
   }
   for (int r = 0; r < vectors; ++r) {
@@ -331,11 +324,9 @@ inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
 }
 
 // Level b of the walk at a, for b >= 1: the sum of g(c, b - 1) over 0 <= i < 2^a - 1,
-// c the set bits of i, in increasing i, each addition reduced; in 0 .. mod - 1. Every
-// such c is below a. The last value, 2^a - 1, whose count a is where the walk goes on,
-// is counted too: for 5 <= a <= 62 (A = 0) apart, into a, after the level's sweep in
-// blocks; for 1 <= a <= 4 (A = a) with the others by count_fields(), whose counts pass a
-// barrier, so that a loop of levels, which reads nothing of it, counts it every level.
+// c the set bits of i (so c < a), in increasing i, each addition reduced; in
+// 0 .. mod - 1. The count of the last value, 2^a - 1, is made too, every level: into a
+// for A = 0 (5 <= a <= 62); through a barrier with the others' for A = a (1 <= a <= 4).
 template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
 [[gnu::always_inline]] inline std::int64_t walk_level(std::int64_t& a, std::int64_t b) {
   if constexpr (A == 0) {
@@ -355,70 +346,69 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
 inline constexpr std::int64_t values_per_piece = std::int64_t{1} << 20;
 
 // sweep(a, 0, 2^a) for 2^a > values_per_piece, piece by piece, each piece counted once
-// swept for the progress of a walk whose last level is `low`.
+// swept for the progress of a walk whose last level is `last_b`.
 [[gnu::noinline]] inline std::int64_t sweep_in_pieces(Sweep sweep, std::int64_t a,
-                                                      std::int64_t low) {
+                                                      std::int64_t last_b) {
   const std::int64_t n = values_below(a);
   std::int64_t s = 0;
   for (std::int64_t from = 0; from < n; from += values_per_piece) {
     const std::int64_t to = n - from < values_per_piece ? n : from + values_per_piece;
     s = add_mod(s, sweep(a, from, to));
-    count_visits(to - from, low);
+    count_visits(to - from, last_b);
   }
   return s;
 }
 
 // The sum of sweep over the whole level 0 .. 2^a - 1 of a walk whose last level is
-// `low`, for 0 <= a <= 62, its values counted; a level of more than a piece is swept in
-// pieces, so that the progress moves on even within a single level of 2^33 values. The
+// `last_b`, for 0 <= a <= 62, its values counted; a level of more than a piece is swept
+// in pieces, so that the progress moves on even within a single level of 2^33 values. The
 // same modular sum as one sweep, in 0 .. mod - 1.
-inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t low) {
+inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t last_b) {
   const std::int64_t n = values_below(a);
   if (n > values_per_piece) [[unlikely]]
-    return sweep_in_pieces(sweep, a, low);
-  count_visits(n, low);
+    return sweep_in_pieces(sweep, a, last_b);
+  count_visits(n, last_b);
   return sweep(a, 0, n);
 }
 
 // walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
-// is a, so every level of the loop has the same a, and the last level, whole(a), is
-// given a = A when compiling for A >= 1.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, int A,
-          class Whole>
-std::int64_t walk_at(std::int64_t a, std::int64_t b, Whole whole) {
+// is a, so every level of the loop has the same a, and the last level, sum_last_level(a),
+// is given a = A when compiling for A >= 1.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b, int A,
+          class LastLevel>
+std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
   std::int64_t s = 0;
-  while (b > low) {
+  while (b > last_b) {
     // At most levels_per_count levels at a time, then their values counted. The loop
     // is unrolled, four levels a turn: at a = 1 a level is a few instructions.
     std::int64_t uncounted = b;
-    const std::int64_t stop = b - low > levels_per_count ? b - levels_per_count : low;
+    const std::int64_t stop =
+        b - last_b > levels_per_count ? b - levels_per_count : last_b;
 #pragma GCC unroll 4
     for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
-    count_levels(uncounted, b, a, low);
+    count_levels(uncounted, b, a, last_b);
   }
-  return add_mod(s, whole(A == 0 ? a : A));
+  return add_mod(s, sum_last_level(A == 0 ? a : A));
 }
 
-// f(a, b) by the walk, for 1 <= a <= 62 and b > low >= 1, where g(c, b') = f(c, b') for
-// every 1 <= c < a and b' >= low, and whole(a') = f(a', low); result in 0 .. mod - 1.
-// Each level's values but the last are summed first, each followed by the walk below it;
-// the walk below the last value, f(c, b - 1) with c its count, then goes on in this loop,
-// not in a deeper call, so that calls nest at most a + 1 deep and memory stays flat
-// whatever b is. The sums of the levels are exact modular sums, added one by one into the
-// total. The small a of long chains have loops of their own.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t low, class Whole>
-std::int64_t walk(std::int64_t a, std::int64_t b, Whole whole) {
+// f(a, b) by the walk, for 1 <= a <= 62 and b > last_b >= 1, where g(c, b') = f(c, b')
+// for 1 <= c < a and b' >= last_b, and sum_last_level(a') = f(a', last_b); in
+// 0 .. mod - 1. The walk below a level's last value goes on in walk_at()'s loop, not in a
+// deeper call, so calls nest at most a + 1 deep and memory stays flat whatever b is.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
+          class LastLevel>
+std::int64_t walk(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
   switch (a) {
     case 1:
-      return walk_at<g, low, 1>(a, b, whole);
+      return walk_at<g, last_b, 1>(a, b, sum_last_level);
     case 2:
-      return walk_at<g, low, 2>(a, b, whole);
+      return walk_at<g, last_b, 2>(a, b, sum_last_level);
     case 3:
-      return walk_at<g, low, 3>(a, b, whole);
+      return walk_at<g, last_b, 3>(a, b, sum_last_level);
     case 4:
-      return walk_at<g, low, 4>(a, b, whole);
+      return walk_at<g, last_b, 4>(a, b, sum_last_level);
     default:
-      return walk_at<g, low, 0>(a, b, whole);
+      return walk_at<g, last_b, 0>(a, b, sum_last_level);
   }
 }
 

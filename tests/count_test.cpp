@@ -20,7 +20,7 @@ namespace {
 using namespace chain;
 
 // The last level this counter walks: 1 for chainfull, 2 for chainmix.
-constexpr std::int64_t low = COUNTER_LOW;
+constexpr std::int64_t last_b = COUNTER_LOW;
 
 // Walks of a few hundredths of a second, as a and the levels walked above the last:
 // small levels counted value by value, levels in lanes of each width, a last level of
@@ -35,12 +35,12 @@ const std::vector<std::pair<std::int64_t, std::int64_t>> shapes = {
 // that walk nothing: a or b 0, and b = 1 for chainmix.
 void expect_counts() {
   std::vector<std::pair<std::int64_t, std::int64_t>> inputs = {
-      {0, 5}, {5, 0}, {7, low - 1}};
-  for (const auto& [a, levels] : shapes) inputs.emplace_back(a, levels + low - 1);
+      {0, 5}, {5, 0}, {7, last_b - 1}};
+  for (const auto& [a, levels] : shapes) inputs.emplace_back(a, levels + last_b - 1);
   for (const auto& [a, b] : inputs) {
     start_walk("count_test", a, b);
     f(a, b);
-    EXPECT_EQ(std::optional(visited()), visits(a, b, low))
+    EXPECT_EQ(std::optional(visited()), visits(a, b, last_b))
         << "a = " << a << ", b = " << b;
     end_walk();
   }

@@ -81,12 +81,12 @@ std::int64_t raised(std::int64_t x, std::int64_t n) {
   return p;
 }
 
-// Checks that the trace build of program visits, at every small a and b >= low, as many
-// values as count(a, b) says.
-void visits_as(const std::string& traced, std::int64_t low,
+// Checks that the trace build of program visits, at every small a and b >= last_b, as
+// many values as count(a, b) says.
+void visits_as(const std::string& traced, std::int64_t last_b,
                const std::function<std::int64_t(std::int64_t, std::int64_t)>& count) {
   for (std::int64_t a = 1; a <= 5; ++a) {
-    for (std::int64_t b = low; b <= low + 3; ++b) {
+    for (std::int64_t b = last_b; b <= last_b + 3; ++b) {
       const std::string input = std::to_string(a) + " " + std::to_string(b);
       SCOPED_TRACE(named(traced) + " <<< '" + input + "'");
       const Result r = run(traced, input);
@@ -169,20 +169,20 @@ void visits_are_counted_so() {
 }
 
 // Checks that the trace build of program visits at most x^a values at its last level,
-// `low`, with x = b + 1 for chainfull (low 1) and x = b for chainmix (low 2), and exactly
-// that many when the last level is the top one.
-void last_level_visits(const std::string& traced, std::int64_t low) {
+// `last_b`, with x = b + 1 for chainfull (last_b 1) and x = b for chainmix (last_b 2),
+// and exactly that many when the last level is the top one.
+void last_level_visits(const std::string& traced, std::int64_t last_b) {
   for (std::int64_t a = 1; a <= 5; ++a) {
-    for (std::int64_t b = low; b <= low + 3; ++b) {
+    for (std::int64_t b = last_b; b <= last_b + 3; ++b) {
       const std::string input = std::to_string(a) + " " + std::to_string(b);
       SCOPED_TRACE(named(traced) + " <<< '" + input + "'");
       std::istringstream trace(run(traced, input).err);
       std::int64_t n = 0;
       for (std::string line; std::getline(trace, line);)
-        n += line.rfind(std::to_string(low) + " ", 0) == 0;
-      const std::int64_t most = raised(b + 2 - low, a);
+        n += line.rfind(std::to_string(last_b) + " ", 0) == 0;
+      const std::int64_t most = raised(b + 2 - last_b, a);
       EXPECT_LE(n, most);
-      if (b == low) {
+      if (b == last_b) {
         EXPECT_EQ(n, most);
       }
     }

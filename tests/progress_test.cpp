@@ -34,15 +34,15 @@ namespace {
 
 using namespace chain;
 
-// The values the walk of (a, b) visits, for a last level `low`, by the recursion: 2^a at
-// level b, then below every value with c set bits the walk of (c, b - 1), C(a, c) of
-// them; none when a = 0 or b < low. Below 2^64 for (b + 1)^a < 2^62, as in the tests.
-std::uint64_t recount(std::int64_t a, std::int64_t b, std::int64_t low) {
-  if (a == 0 || b < low) return 0;
+// The values the walk of (a, b) visits, for a last level `last_b`, by the recursion: 2^a
+// at level b, then below every value with c set bits the walk of (c, b - 1), C(a, c) of
+// them; none when a = 0 or b < last_b. Below 2^64 for (b + 1)^a < 2^62, as in the tests.
+std::uint64_t recount(std::int64_t a, std::int64_t b, std::int64_t last_b) {
+  if (a == 0 || b < last_b) return 0;
   std::uint64_t n = std::uint64_t{1} << a;
   std::uint64_t choose = 1;  // C(a, c)
   for (std::int64_t c = 0; c <= a; ++c) {
-    n += choose * recount(c, b - 1, low);
+    n += choose * recount(c, b - 1, last_b);
     choose =
         choose * static_cast<std::uint64_t>(a - c) / static_cast<std::uint64_t>(c + 1);
   }
@@ -50,11 +50,11 @@ std::uint64_t recount(std::int64_t a, std::int64_t b, std::int64_t low) {
 }
 
 TEST(Visits, MatchTheRecursion) {
-  for (std::int64_t low = 1; low <= 2; ++low) {
+  for (std::int64_t last_b = 1; last_b <= 2; ++last_b) {
     for (std::int64_t a = 0; a <= 12; ++a) {
       for (std::int64_t b = 0; b <= 9; ++b) {
-        EXPECT_EQ(visits(a, b, low), recount(a, b, low))
-            << "a = " << a << ", b = " << b << ", low = " << low;
+        EXPECT_EQ(visits(a, b, last_b), recount(a, b, last_b))
+            << "a = " << a << ", b = " << b << ", last_b = " << last_b;
       }
     }
   }
@@ -67,7 +67,7 @@ TEST(Visits, MatchTheRecursion) {
 // largest a and b.
 TEST(Visits, PastTwoToTheSixtyFourInFloatingPoint) {
   struct Case {
-    std::int64_t a, b, low;
+    std::int64_t a, b, last_b;
     std::optional<std::uint64_t> exact;
     double lg;  // log10 of x^a + (x - 1)^a - 1, worked out to 50 digits apart
   };
@@ -83,8 +83,8 @@ TEST(Visits, PastTwoToTheSixtyFourInFloatingPoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("a = " + std::to_string(c.a) + ", b = " + std::to_string(c.b));
-    EXPECT_EQ(visits(c.a, c.b, c.low), c.exact);
-    const Count about = visits_about(c.a, c.b, c.low);
+    EXPECT_EQ(visits(c.a, c.b, c.last_b), c.exact);
+    const Count about = visits_about(c.a, c.b, c.last_b);
     EXPECT_NEAR(about.lg, c.lg, 1e-12 * c.lg);
     if (c.lg < 308) {
       EXPECT_NEAR(std::log10(about.n), c.lg, 1e-12 * c.lg);
@@ -97,13 +97,13 @@ TEST(Visits, PastTwoToTheSixtyFourInFloatingPoint) {
 // The trace builds write one line per value visited: as many as visits() counts.
 TEST(Visits, AsManyAsTheTraceLines) {
   for (const std::string input : {"3 2", "5 3", "9 2", "17 1", "1 300"}) {
-    for (const auto& [program, low] :
+    for (const auto& [program, last_b] :
          {std::pair{chainfull_trace, 1}, {chainmix_trace, 2}}) {
       SCOPED_TRACE(named(program) + " <<< '" + input + "'");
       const Result r = run(program, input, Launch{.seconds = 60});
       const auto a = std::stoll(input), b = std::stoll(input.substr(input.find(' ')));
       EXPECT_EQ(static_cast<std::uint64_t>(std::count(r.err.begin(), r.err.end(), '\n')),
-                visits(a, b, low));
+                visits(a, b, last_b));
     }
   }
 }
