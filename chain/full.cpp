@@ -15,32 +15,13 @@ constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c))
   return whole_level(ones, a, 1);
 }
 
-// last_level() out of line, for the walk's many calls of it; the walk's loop of
-// levels at one a ends on its own copy, with a known when compiling for a <= 4.
-[[gnu::noinline]] std::int64_t last_level_apart(std::int64_t a) {
-  return last_level(a);
-}
-
-std::int64_t walk_above(std::int64_t a, std::int64_t b);
-
-// f(a, b) for the calls of the walk, 1 <= a <= 62 and b >= 1: the last level at
-// b = 1, the walk above it otherwise; a test and a jump.
-[[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
-  return b == 1 ? last_level_apart(a) : walk_above(a, b);
-}
-
-// f(a, b) by the walk, for 1 <= a <= 62 and b > 1.
-[[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b) {
-  return walk<walked, 1>(a, b, [](std::int64_t c) { return last_level(c); });
-}
-
 }  // namespace
 
 // The walk of every level. For a = 0, b = 0, or 1 <= a <= 62 with b >= 1; result in
 // 0 .. mod - 1. Calls nest at most a + 1 deep, whatever b is.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
-  return walked(a, b);
+  return walked<last_level, 1>(a, b);
 }
 
 const char* refuse(std::int64_t a, std::int64_t b) {

@@ -18,25 +18,6 @@ constexpr auto small_power = [](auto c) {
   return whole_level(powers, a, 2);
 }
 
-// last_level() out of line, for the walk's many calls of it; the walk's loop of
-// levels at one a ends on its own copy, with a known when compiling for a <= 4.
-[[gnu::noinline]] std::int64_t last_level_apart(std::int64_t a) {
-  return last_level(a);
-}
-
-std::int64_t walk_above(std::int64_t a, std::int64_t b);
-
-// f(a, b) for the calls of the walk, 1 <= a <= 62 and b >= 2: the last level at
-// b = 2, the walk above it otherwise; a test and a jump.
-[[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
-  return b == 2 ? last_level_apart(a) : walk_above(a, b);
-}
-
-// f(a, b) by the walk, for 1 <= a <= 62 and b > 2.
-[[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b) {
-  return walk<walked, 2>(a, b, [](std::int64_t c) { return last_level(c); });
-}
-
 }  // namespace
 
 // The walk of every level but the last, f(a, 1) = 2^a. For a = 0, b = 0, b = 1 with
@@ -45,7 +26,7 @@ std::int64_t walk_above(std::int64_t a, std::int64_t b);
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
-  return walked(a, b);
+  return walked<last_level, 2>(a, b);
 }
 
 // b = 1 needs no walk, only a power with a non-negative exponent.

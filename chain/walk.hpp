@@ -412,6 +412,32 @@ std::int64_t walk(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
   }
 }
 
+// sum_last_level() out of line, for the walk's many calls of it; each loop of levels at
+// one a ends on its own inlined copy, with a known when compiling for a <= 4.
+template <std::int64_t (*sum_last_level)(std::int64_t)>
+[[gnu::noinline]] std::int64_t last_level_apart(std::int64_t a) {
+  return sum_last_level(a);
+}
+
+template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
+[[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b);
+
+// f(a, b) for 1 <= a <= 62 and b >= last_b >= 1, where sum_last_level(a') =
+// f(a', last_b): the last level at b = last_b, the walk above it otherwise; a test and a
+// jump, for the program's f and the walk's calls of it alike.
+template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
+[[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
+  return b == last_b ? last_level_apart<sum_last_level>(a)
+                     : walk_above<sum_last_level, last_b>(a, b);
+}
+
+// walked() for b > last_b: the walk.
+template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
+std::int64_t walk_above(std::int64_t a, std::int64_t b) {
+  return walk<walked<sum_last_level, last_b>, last_b>(
+      a, b, [](std::int64_t c) { return sum_last_level(c); });
+}
+
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count
 // is then 1), 2^a must be a positive int64 and b must reach 0 by counting down.
 constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {

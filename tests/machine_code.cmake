@@ -59,17 +59,22 @@ function(check text program error)
     set(${error} "${program} holds a popcount instruction" PARENT_SCOPE)
     return()
   endif()
+  # The b of the walk's last level, a template argument of the walk's functions.
+  set(last_b 2)
+  if(program MATCHES "chainfull")
+    set(last_b 1)
+  endif()
   # function; instructions counted; minimum; what it counts.
   set(checks
-    "long chain::sweep_level_but_last<&chain::(anonymous namespace)::walked>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
-    "chain::(anonymous namespace)::walk_above(long, long)|and[lq]?|20|the small upper levels side by side and their last values (two masks for each of their 1 + 2 + 3 + 4 bits)")
+    "long chain::sweep_level_but_last<&(long chain::walked<&chain::(anonymous namespace)::last_level, ${last_b}l>(long, long))>(long, long)|v?pand|320|the upper levels, 16-bit chunks of 2 vectors, two counts of every number of chunks (2 x 2 x 8 x (1 + 2 + 3 + 4))"
+    "long chain::walk_above<&chain::(anonymous namespace)::last_level, ${last_b}l>(long, long)|and[lq]?|20|the small upper levels side by side and their last values (two masks for each of their 1 + 2 + 3 + 4 bits)")
   if(program MATCHES "chainfull")
     list(APPEND checks
       "chain::ones_base(long, long, long)|v?pand[dq]?|288|one count of every number of 8-bit pieces (8 x (1 + ... + 8))"
       "chain::ones_avx2(long, long, long)|v?pand[dq]?|288|the same in AVX2 vectors"
       "chain::ones_avx512(long, long, long)|v?pand[dq]?|288|the same in AVX-512 vectors"
-      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)"
-      "chain::(anonymous namespace)::last_level_apart(long)|cmp[lq]?|12|the reductions of the tiny last levels' additions of their terms, 1 + 3 + 7 and one at least for the 15 of a = 4, which may be a loop")
+      "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)"
+      "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)|cmp[lq]?|12|the reductions of the tiny last levels' additions of their terms, 1 + 3 + 7 and one at least for the 15 of a = 4, which may be a loop")
   else()
     list(APPEND checks
       "chain::powers_base(long, long, long)|v?pand|480|16-bit chunks of 2 vectors, three counts of every number of chunks"
@@ -80,7 +85,7 @@ function(check text program error)
       "long chain::(anonymous namespace)::small_level_in_lanes<3>()|v?pand[dq]?|3|the AVX-512 powers' whole level of a = 3, a mask for each of its 3 bits"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|v?pand[dq]?|8|the same for a = 4 in 2 vectors"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|vpmuludq|30|the 2 squares and 3 products of each of its 2 vectors of powers, 3 multiplications each (fewer where the squares of the base were found when compiling or shared between the vectors)"
-      "chain::(anonymous namespace)::last_level_apart(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
+      "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -90,8 +95,8 @@ function(check text program error)
     list(GET fields 3 what)
     count_of("${text}" "${function}" "${pattern}" n)
     # A compiler may build the walk of levels apart from walk_above().
-    if(function STREQUAL "chain::(anonymous namespace)::walk_above(long, long)")
-      string(REGEX MATCHALL "<long chain::walk(_at)?<&chain::\\(anonymous namespace\\)::walked, [12]l, [^\n]*>:\n" walks "${text}")
+    if(function MATCHES "^long chain::walk_above<")
+      string(REGEX MATCHALL "<long chain::walk(_at)?<&\\(long chain::walked<&chain::\\(anonymous namespace\\)::last_level, [12]l>\\(long, long\\)\\), [12]l, [^\n]*>:\n" walks "${text}")
       foreach(walk IN LISTS walks)
         string(REGEX REPLACE "^<(.*)>:\n$" "\\1" walk "${walk}")
         if(NOT walk MATCHES "cold")
@@ -143,10 +148,10 @@ endfunction()
 foreach(program "${CHAINFULL}" "${CHAINMIX}")
   execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${program}"
                   OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  # LLVM's objdump names a template argument &(chain::(anonymous namespace)::walked(long,
-  # long)), GNU's &chain::(anonymous namespace)::walked.
-  string(REPLACE "&(chain::(anonymous namespace)::walked(long, long))"
-                 "&chain::(anonymous namespace)::walked" text "${text}")
+  # LLVM's objdump names a template argument &(chain::(anonymous namespace)::last_level(
+  # long)), GNU's &chain::(anonymous namespace)::last_level.
+  string(REPLACE "&(chain::(anonymous namespace)::last_level(long))"
+                 "&chain::(anonymous namespace)::last_level" text "${text}")
   check("${text}" "${program}" error)
   if(error)
     message(FATAL_ERROR "${error}")
