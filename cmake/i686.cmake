@@ -5,6 +5,6 @@ set(triplet i686-linux-gnu)
 set(qemu i386)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 # The i686 baseline has no vector registers, so g++ lowers the sweeps' vectors to
-# scalar code in memory, on which its two global common subexpression passes take nine
-# tenths of the compile time of ones.cpp; without them the unit builds ten times faster.
+# scalar code in memory, on which its two global common subexpression passes spend most
+# of the compile time of ones.cpp (figures in docs/building.md).
 set(CMAKE_CXX_FLAGS_INIT "-fno-gcse -fno-gcse-after-reload")
