@@ -99,6 +99,21 @@ pid_t spawn(const std::string& program, char* const argv[],
   return pid;
 }
 
+// Appends to text what the pipe fd holds now, without waiting for more.
+void drain(int fd, std::string& text) {
+  char buf[4096];
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  for (ssize_t n = 0; (n = read(fd, buf, sizeof buf)) > 0;) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Fails the test for a run of program on input killed after its limit of seconds.
+void fail_killed(const std::string& program, const std::string& input, double seconds) {
+  ADD_FAILURE() << program << " <<< '" << shown(input) << "' still running after "
+                << seconds << " s: killed";
+}
+
 // Reads the child's standard error from fd until the child `waited` ends, killing the
 // program `pid` (the child itself, or a child of it) once it has run for `seconds` or
 // once `tick`, called after every read and at least every 100 ms, returns true; reaps
@@ -135,10 +150,7 @@ bool collect(pid_t pid, pid_t waited, int fd, double seconds,
       break;
     }
   }
-  fcntl(fd, F_SETFL, O_NONBLOCK);
-  for (ssize_t n = 0; (n = read(fd, buf, sizeof buf)) > 0;) {
-    text.append(buf, static_cast<std::size_t>(n));
-  }
+  drain(fd, text);
   if (!reaped && wait4(waited, &status, 0, &usage) != waited) {
     throw std::runtime_error("cannot wait");
   }
@@ -471,8 +483,7 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   }
   r.stopped = killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   if (r.stopped && !how.stop && !asked) {
-    ADD_FAILURE() << program << " <<< '" << shown(input) << "' still running after "
-                  << seconds << " s: killed";
+    fail_killed(program, input, seconds);
   }
   ended(r, status, usage);
   r.out = how.sink.empty() ? slurp(out) : (std::fclose(out), "");
@@ -542,18 +553,12 @@ std::vector<Result> run_all(const std::string& program,
       // What is left on standard error, which something the program started may hold.
       Result& result = results[r.index];
       if (r.err >= 0) {
-        fcntl(r.err, F_SETFL, O_NONBLOCK);
-        for (ssize_t n = 0; (n = read(r.err, buf, sizeof buf)) > 0;) {
-          result.err.append(buf, static_cast<std::size_t>(n));
-        }
+        drain(r.err, result.err);
         close(r.err);
       }
       result.stopped = r.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-      if (result.stopped) {
-        ADD_FAILURE() << program << " <<< '" << shown(inputs[r.index])
-                      << "' still running after " << Launch{}.seconds * slowdown
-                      << " s: killed";
-      }
+      if (result.stopped)
+        fail_killed(program, inputs[r.index], Launch{}.seconds * slowdown);
       ended(result, status, usage);
       result.out = contents(r.out);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
