@@ -11,7 +11,10 @@
 #
 # CHAIN_HARDENED then lists what the programs must show, chosen by upstream or by the
 # flags given: relro, now, stack-protector, fortify. The hardening test checks them.
+# CHAIN_NOT_HARDENED says, for the configure's summary, what upstream would have added
+# but could not, and why.
 set(CHAIN_HARDENED "")
+set(CHAIN_NOT_HARDENED "")
 set(build_flags "")
 if(CMAKE_BUILD_TYPE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
@@ -27,27 +30,26 @@ if(CHAIN_HARDENING AND NOT CHAIN_SANITIZE)
   set(upstream_hardens ON)
 endif()
 
-# The last of the given options that matches pattern, where later ones override
-# earlier ones; empty if none does.
-function(last_choice flags pattern out)
-  string(REGEX MATCHALL "${pattern}" found "${flags}")
-  list(POP_BACK found last)
-  set(${out} "${last}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/flags.cmake)
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
 
-# The linker's options: the pattern of each choice, the choice that hardens, and the
-# option upstream adds when none is given.
+# The linker's options, and the one upstream adds for each when none is given and the
+# linker takes it (Apple's takes no -z).
 set(features relro now)
-set(patterns "-z[, ]?(no)?relro" "-z[, ]?(now|lazy)")
-set(hardening_choices "[, z]relro$" "now$")
 set(options -Wl,-z,relro -Wl,-z,now)
-foreach(feature pattern hardens option IN ZIP_LISTS features patterns hardening_choices options)
-  last_choice("${given_link_flags}" "${pattern}" choice)
-  if(choice MATCHES "${hardens}")
+foreach(feature option IN ZIP_LISTS features options)
+  link_choice("${given_link_flags}" ${feature} choice)
+  if(choice)
     list(APPEND CHAIN_HARDENED ${feature})
-  elseif(NOT choice AND CHAIN_HARDENING)
-    target_link_options(chainoptions INTERFACE ${option})
-    list(APPEND CHAIN_HARDENED ${feature})
+  elseif(choice STREQUAL "" AND CHAIN_HARDENING)
+    check_linker_flag(CXX ${option} CHAIN_LINKER_TAKES_${feature})
+    if(CHAIN_LINKER_TAKES_${feature})
+      target_link_options(chainoptions INTERFACE ${option})
+      list(APPEND CHAIN_HARDENED ${feature})
+    else()
+      list(APPEND CHAIN_NOT_HARDENED "${feature} (the linker refuses ${option})")
+    endif()
   endif()
 endforeach()
 
@@ -57,15 +59,22 @@ last_choice("${given_flags}" "-f(no-)?stack-protector(-[a-z]+)?" protector)
 if(protector MATCHES "^-fstack-protector-(strong|all)$")
   list(APPEND CHAIN_HARDENED stack-protector)
 elseif(NOT protector AND upstream_hardens)
-  target_compile_options(chainoptions INTERFACE -fstack-protector-strong)
-  list(APPEND CHAIN_HARDENED stack-protector)
+  check_cxx_compiler_flag(-fstack-protector-strong CHAIN_COMPILER_TAKES_STACK_PROTECTOR)
+  if(CHAIN_COMPILER_TAKES_STACK_PROTECTOR)
+    target_compile_options(chainoptions INTERFACE -fstack-protector-strong)
+    list(APPEND CHAIN_HARDENED stack-protector)
+  else()
+    list(APPEND CHAIN_NOT_HARDENED
+         "stack-protector (the compiler refuses -fstack-protector-strong)")
+  endif()
 endif()
 
 # Whether the build is optimised and whether _FORTIFY_SOURCE is already set, by the
 # flags or by the compiler, are asked of the compiler with the build type's flags; the
 # results are cached under a name that holds the flags, so other flags ask again.
-last_choice("${given_flags}" "-[DU] ?_FORTIFY_SOURCE(=[0-9]+)?" fortify)
-if(fortify MATCHES "=[1-9]")
+fortify_choice("${given_flags}" fortify)
+fortifies("${fortify}" fortified)
+if(fortified)
   list(APPEND CHAIN_HARDENED fortify)
 elseif(NOT fortify AND upstream_hardens)
   include(CheckCXXSourceCompiles)
@@ -80,5 +89,8 @@ int main() {}
   if(CHAIN_FORTIFY_${flags_key})
     target_compile_definitions(chainoptions INTERFACE _FORTIFY_SOURCE=2)
     list(APPEND CHAIN_HARDENED fortify)
+  else()
+    list(APPEND CHAIN_NOT_HARDENED
+         "fortify (the build is unoptimised, or the compiler sets _FORTIFY_SOURCE itself)")
   endif()
 endif()

@@ -2,9 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # Fails unless the five programs in BIN show the hardening in HARDENED, what the build
 # chose (a list joined with commas): relro, a GNU_RELRO segment; now, BIND_NOW in the
 # dynamic section; stack-protector, a call of __stack_chk_fail; fortify, a
-# _FORTIFY_SOURCE of 1 or more in the compile command of every unit of theirs in COMMANDS
-# (compile_commands.json), since the programs call no checked function that would show.
-# The programs are read with READELF.
+# _FORTIFY_SOURCE of 1 or more left defined by the compile command of every unit of
+# theirs in COMMANDS (compile_commands.json), in any form the compilers take, since the
+# programs call no checked function that would show. The programs are read with READELF.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/flags.cmake)
 string(REPLACE "," ";" hardened "${HARDENED}")
 set(faults "")
 file(READ "${COMMANDS}" commands)
@@ -33,7 +34,9 @@ foreach(program chainfull chainmix chainone divsplit triprod)
       string(JSON command GET "${commands}" ${i} command)
       if(command MATCHES " -o [^ ]*CMakeFiles/${program}[.]dir/")
         math(EXPR seen "${seen} + 1")
-        if(NOT command MATCHES " -D_FORTIFY_SOURCE=[1-9]")
+        fortify_choice("${command}" choice)
+        fortifies("${choice}" fortified)
+        if(NOT fortified)
           string(JSON file GET "${commands}" ${i} file)
           string(APPEND faults "${program}: ${file} compiled without _FORTIFY_SOURCE\n")
         endif()
