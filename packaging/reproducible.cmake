@@ -5,9 +5,10 @@
 # entries in the order the file system lists them. Each package is made again here from
 # its own contents, so that the same sources make the same bytes from any umask and file
 # system: directories and programs 0755, other files 0644, owner root, entries sorted by
-# name, every time SOURCE_DATE_EPOCH's, and Installed-Size reckoned as dpkg-gencontrol
-# does, from the files' sizes. A .deb without Depends, whatever the reason
-# (dpkg-shlibdeps missing or failing), is refused.
+# name, every time SOURCE_DATE_EPOCH's, Installed-Size reckoned as dpkg-gencontrol
+# does, from the files' sizes, and the .deb given the Multi-Arch field
+# CPACK_CHAIN_MULTI_ARCH. A .deb without Depends, whatever the reason (dpkg-shlibdeps
+# missing or failing), is refused.
 
 # Gives every directory under root mode 0755, and every file 0755 if anyone may run it
 # and 0644 if not; sets `kib` to the installed size in KiB that dpkg-gencontrol gives
@@ -58,6 +59,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
            "${control}")
+    # cpack writes no Multi-Arch field: it goes before Package, in cpack's order by name.
+    string(REGEX REPLACE "(^|\n)Package: "
+           "\\1Multi-Arch: ${CPACK_CHAIN_MULTI_ARCH}\nPackage: " control "${control}")
     file(WRITE "${work}/DEBIAN/control" "${control}")
     execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build "${work}" "${package}"
                     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

@@ -7,8 +7,11 @@ cmake_minimum_required(VERSION 3.25)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
-# What the fixtures' programs run under: this machine, gzipped pages.
-file(WRITE "${OUT}/target.cmake" "set(emulator \"\")\nset(compressed_suffix .gz)\n")
+# What the fixtures' programs run under: this machine, gzipped pages, Debian's layout.
+file(WRITE "${OUT}/target.cmake" "set(emulator \"\")\nset(compressed_suffix .gz)\n"
+     "set(install_bindir bin)\nset(install_mandir share/man)\n"
+     "set(install_docdir share/doc/chaintools)\n"
+     "set(install_copyright ON)\nset(install_changelog ON)\n")
 
 # checker(SCRIPT [-DNAME=VALUE...]): runs SCRIPT, a file of this directory, with cmake -P.
 function(checker script)
@@ -184,7 +187,8 @@ endforeach()
 elseif(FAULT STREQUAL "package-depends")
   # A .deb whose control has every field the package test wants but Depends.
   file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
-       "Architecture: all\nMaintainer: A <a@example.org>\nInstalled-Size: 1\n"
+       "Architecture: all\nMulti-Arch: foreign\nHomepage: https://example.org/\n"
+       "Maintainer: A <a@example.org>\nInstalled-Size: 1\n"
        "Section: math\nPriority: optional\nDescription: a fixture\n without Depends\n")
   execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

@@ -1,20 +1,45 @@
-# Installs the build in BUILD into a fresh PREFIX and checks what lands there: exactly
-# the tree of check_tree(), programs that answer "3 2", and manual pages whose every
+# Installs the build in BUILD into a fresh ROOT, given as DESTDIR, with the prefix and
+# install directories the build was configured with, and checks what lands there:
+# exactly the tree of check_tree(), nothing outside ROOT, directories 0755 though the
+# install runs under umask 077, programs that answer "3 2", and manual pages whose every
 # example the installed programs reproduce (read with GZIP where they are compressed).
-# SCRATCH is a fresh directory for input files; TARGET the build's target.cmake.
-file(REMOVE_RECURSE "${PREFIX}" "${SCRATCH}")
+# PREFIX is the configured CMAKE_INSTALL_PREFIX; SCRATCH a fresh directory for input
+# files; TARGET the build's target.cmake.
+file(REMOVE_RECURSE "${ROOT}" "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
-                RESULT_VARIABLE status OUTPUT_QUIET)
+execute_process(COMMAND sh -c "umask 077 && exec \"$@\"" sh
+                        "${CMAKE_COMMAND}" -E env "DESTDIR=${ROOT}"
+                        "${CMAKE_COMMAND}" --install "${BUILD}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${status}")
+  message(FATAL_ERROR "cmake --install failed: ${status}\n${out}${err}")
 endif()
+# cmake --install says each file it puts in place; one outside ROOT was not DESTDIR's.
+string(REGEX MATCHALL "-- (Installing|Up-to-date): [^\n]*" installed "${out}")
+foreach(line IN LISTS installed)
+  string(REGEX REPLACE "^-- [A-Za-z-]+: " "" path "${line}")
+  cmake_path(IS_PREFIX ROOT "${path}" inside)
+  if(NOT inside)
+    message(FATAL_ERROR "cmake --install with DESTDIR=${ROOT} wrote ${path}")
+  endif()
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tree.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/examples.cmake)
-check_tree("${PREFIX}" "")
-check_programs("${PREFIX}/bin" "${SCRATCH}")
-set(man1 "${PREFIX}/share/man/man1")
+check_tree("${ROOT}" "${PREFIX}")
+installed_dirs("${ROOT}" "${PREFIX}")
+file(GLOB_RECURSE directories LIST_DIRECTORIES true "${ROOT}/*")
+list(APPEND directories "${ROOT}")
+foreach(directory IN LISTS directories)
+  if(IS_DIRECTORY "${directory}" AND NOT IS_SYMLINK "${directory}")
+    execute_process(COMMAND stat -c %a "${directory}" OUTPUT_VARIABLE mode
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT mode STREQUAL "755")
+      message(FATAL_ERROR "${directory} has mode ${mode}, not 755, from umask 077")
+    endif()
+  endif()
+endforeach()
+check_programs("${bin}" "${SCRATCH}")
 
 foreach(page chainfull divsplit triprod)
   set(path "${man1}/${page}.1${compressed_suffix}")
@@ -24,5 +49,5 @@ foreach(page chainfull divsplit triprod)
   else()
     file(READ "${path}" text)
   endif()
-  check_examples(${page}.1 "${text}" "${PREFIX}/bin" "${SCRATCH}")
+  check_examples(${page}.1 "${text}" "${bin}" "${SCRATCH}")
 endforeach()

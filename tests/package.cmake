@@ -55,7 +55,7 @@ if(NOT status EQUAL 0 OR NOT said STREQUAL "")
 endif()
 
 execute_process(COMMAND "${DPKG_DEB}" --extract "${deb}" "${OUT}/deb" COMMAND_ERROR_IS_FATAL ANY)
-check_tree("${OUT}/deb" "usr/")
+check_tree("${OUT}/deb" "/usr")
 check_programs("${OUT}/deb/usr/bin" "${OUT}")
 execute_process(COMMAND "${GZIP}" -dc "${OUT}/deb/usr/share/doc/chaintools/changelog.gz"
                 OUTPUT_VARIABLE changelog COMMAND_ERROR_IS_FATAL ANY)
@@ -65,7 +65,7 @@ if(NOT top MATCHES "^chaintools \\(${VERSION}\\) ")
 endif()
 
 file(ARCHIVE_EXTRACT INPUT "${tgz}" DESTINATION "${OUT}/tgz")
-check_tree("${OUT}/tgz" "chaintools-${VERSION}-Linux/")
+check_tree("${OUT}/tgz/chaintools-${VERSION}-Linux" "")
 check_programs("${OUT}/tgz/chaintools-${VERSION}-Linux/bin" "${OUT}")
 
 # Every file's time in the packages is fixed, whatever the clock says when cpack stages

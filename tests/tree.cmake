@@ -1,32 +1,65 @@
 # Checks shared by the install and package tests, for a tree that an install of the
-# project has laid out under a prefix. TARGET names the build's target.cmake, which
-# holds the emulator to run the programs under, if any, and the suffix of the manual
-# pages and the changelog (.gz if the build compresses them).
+# project has laid out. TARGET names the build's target.cmake, which holds the emulator
+# to run the programs under, if any, the suffix of the manual pages and the changelog
+# (.gz if the build compresses them), the install directories the build was configured
+# with (GNUInstallDirs', relative or absolute) and which of the copyright file and the
+# changelog it installs.
 
 include(${TARGET})
 
 set(programs chainfull chainmix chainone divsplit triprod)
 
+# installed_dir(PREFIX DIR OUT): OUT is where an install with prefix PREFIX puts the
+# install directory DIR, relative to the root it installs into (DESTDIR, or a package's
+# tree): DIR itself if absolute, else under PREFIX; with no leading slash.
+function(installed_dir prefix dir out)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${prefix}/${dir}")
+  endif()
+  string(REGEX REPLACE "^/+" "" dir "${dir}")
+  set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# Sets bin, man1 and doc in the caller to the directories, under root, where an install
+# with prefix PREFIX puts the programs, their manual pages and the copyright file and
+# changelog.
+macro(installed_dirs root prefix)
+  installed_dir("${prefix}" "${install_bindir}" bin)
+  installed_dir("${prefix}" "${install_mandir}/man1" man1)
+  installed_dir("${prefix}" "${install_docdir}" doc)
+  set(bin "${root}/${bin}")
+  set(man1 "${root}/${man1}")
+  set(doc "${root}/${doc}")
+endmacro()
+
 # Fails unless the files (links included, directories not) under root are exactly those
-# an install puts under its prefix, each named with lead in front: the five programs in
-# bin/, their manual pages in share/man/man1, chainmix's and chainone's being links to
-# chainfull's, the license as share/doc/chaintools/copyright and the changelog beside
-# it; and, when they are gzipped, unless every gzipped file's header is free of a name
-# and a time, which would make two packages of the same sources differ.
-function(check_tree root lead)
+# an install with prefix PREFIX puts there: the five programs in the binary directory,
+# their manual pages in man1 of the manual directory, chainmix's and chainone's being
+# links to chainfull's, and in the documentation directory the license as copyright
+# and the changelog, where the build installs them; and, when they are gzipped, unless
+# every gzipped file's header is free of a name and a time, which would make two
+# packages of the same sources differ.
+function(check_tree root prefix)
   set(z "${compressed_suffix}")
-  set(expected ${lead}share/doc/chaintools/copyright ${lead}share/doc/chaintools/changelog${z})
+  installed_dirs("${root}" "${prefix}")
+  set(expected "")
+  if(install_copyright)
+    list(APPEND expected "${doc}/copyright")
+  endif()
+  if(install_changelog)
+    list(APPEND expected "${doc}/changelog${z}")
+  endif()
   foreach(program ${programs})
-    list(APPEND expected ${lead}bin/${program} ${lead}share/man/man1/${program}.1${z})
+    list(APPEND expected "${bin}/${program}" "${man1}/${program}.1${z}")
   endforeach()
   list(SORT expected)
-  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}" "${root}/*")
+  file(GLOB_RECURSE found LIST_DIRECTORIES false "${root}/*")
   list(SORT found)
   if(NOT found STREQUAL expected)
     message(FATAL_ERROR "${root} holds '${found}', not '${expected}'")
   endif()
   foreach(link chainmix chainone)
-    set(page "${root}/${lead}share/man/man1/${link}.1${z}")
+    set(page "${man1}/${link}.1${z}")
     if(NOT IS_SYMLINK "${page}")
       message(FATAL_ERROR "${page} is not a link")
     endif()
@@ -37,9 +70,11 @@ function(check_tree root lead)
   endforeach()
   if(z)
     foreach(file chainfull divsplit triprod)
-      check_gzip("${root}/${lead}share/man/man1/${file}.1.gz")
+      check_gzip("${man1}/${file}.1.gz")
     endforeach()
-    check_gzip("${root}/${lead}share/doc/chaintools/changelog.gz")
+    if(install_changelog)
+      check_gzip("${doc}/changelog.gz")
+    endif()
   endif()
 endfunction()
 
