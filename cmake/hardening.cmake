@@ -89,8 +89,9 @@ int main() {}
   if(CHAIN_FORTIFY_${flags_key})
     target_compile_definitions(chainoptions INTERFACE _FORTIFY_SOURCE=2)
     list(APPEND CHAIN_HARDENED fortify)
+  elseif(CHAIN_OPTIMISED)
+    list(APPEND CHAIN_NOT_HARDENED "fortify (left to the compiler, which defines it itself)")
   else()
-    list(APPEND CHAIN_NOT_HARDENED
-         "fortify (the build is unoptimised, or the compiler sets _FORTIFY_SOURCE itself)")
+    list(APPEND CHAIN_NOT_HARDENED "fortify (it needs an optimised build)")
   endif()
 endif()

@@ -26,6 +26,7 @@
 #include "target.hpp"
 
 const double slowdown = target::slowdown;
+const double limit_factor = target::limits;
 const std::string chainfull = CHAINFULL;
 const std::string chainone = CHAINONE;
 const std::string chainmix = CHAINMIX;
@@ -404,7 +405,7 @@ Running start(const std::string& program, const std::string& input, std::size_t 
   posix_spawn_file_actions_destroy(&actions);
   close(in);
   close(err[1]);
-  const auto limit = std::chrono::duration<double>(how.seconds * slowdown);
+  const auto limit = std::chrono::duration<double>(how.seconds * limit_factor);
   return {index, pid, out, err[0],
           std::chrono::steady_clock::now() +
               std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit)};
@@ -474,7 +475,7 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   int status = 0;
   rusage usage{};
   bool asked = false;
-  const double seconds = how.seconds * slowdown;
+  const double seconds = how.seconds * limit_factor;
   const bool killed =
       collect(pid, waited, err[0], seconds, tick, r.err, status, usage, asked);
   close(err[0]);
@@ -558,7 +559,7 @@ std::vector<Result> run_all(const std::string& program,
       }
       result.stopped = r.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
       if (result.stopped)
-        fail_killed(program, inputs[r.index], Launch{}.seconds * slowdown);
+        fail_killed(program, inputs[r.index], Launch{}.seconds * limit_factor);
       ended(result, status, usage);
       result.out = contents(r.out);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));

@@ -66,8 +66,8 @@ struct Launch {
   long long limit = -1;  // the most bytes a file may grow to (RLIMIT_FSIZE), -1 for none
   bool ignore = false;   // start the program with SIGXFSZ ignored, so that a write past
                          // the limit fails instead of ending the program
-  double seconds = 20;   // the run is killed once it has taken this long, times the
-                         // slowdown of the emulator that runs it, if any
+  double seconds = 20;   // the run is killed once it has taken this long, times
+                         // limit_factor
   bool stop = false;     // that is expected (a walk shown to be under way); otherwise
                          // it fails the calling test, naming the program and input
   Terminal tty = Terminal::none;  // with `both`, sink is unused and out stays empty
@@ -110,10 +110,13 @@ std::vector<Result> run_all(const std::string& program,
 // after 80 characters.
 std::string shown(const std::string& input);
 
-// How many times longer than on this machine alone the programs may take: the emulator's
-// factor, 1 natively unless the build sets it; every time-based expectation is scaled by
-// it.
+// How many times slower than on this machine alone the programs run: the emulator's
+// factor, 1 natively unless the build sets it.
 extern const double slowdown;
+
+// How many times longer than on this machine alone, optimised, the programs may take: the
+// slowdown, and more for an unoptimised build; every time limit is scaled by it.
+extern const double limit_factor;
 
 // Paths of the programs under test.
 extern const std::string chainfull, chainone, chainmix, divsplit, triprod;
