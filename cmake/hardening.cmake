@@ -35,7 +35,7 @@ include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
 # The linker's options, and the one upstream adds for each when none is given and the
-# linker takes it (Apple's takes no -z).
+# linker takes it (not every linker takes -z).
 set(features relro now)
 set(options -Wl,-z,relro -Wl,-z,now)
 foreach(feature option IN ZIP_LISTS features options)
