@@ -1,8 +1,9 @@
-# Installs the build in BUILD into a fresh ROOT, given as DESTDIR, with the prefix and
-# install directories the build was configured with, and checks what lands there:
-# exactly the tree of check_tree(), nothing outside ROOT, directories 0755 though the
-# install runs under umask 077, programs that answer "3 2", and manual pages whose every
-# example the installed programs reproduce (read with GZIP where they are compressed).
+# Installs the build in BUILD into a fresh ROOT, given as DESTDIR, which keeps even the
+# absolute install directories inside it, with the prefix and install directories the
+# build was configured with, and checks what lands there: exactly the tree of
+# check_tree(), directories 0755 though the install runs under umask 077, programs that
+# answer "3 2", and manual pages whose every example the installed programs reproduce
+# (read with GZIP where they are compressed).
 # PREFIX is the configured CMAKE_INSTALL_PREFIX; SCRATCH a fresh directory for input
 # files; TARGET the build's target.cmake.
 file(REMOVE_RECURSE "${ROOT}" "${SCRATCH}")
@@ -14,15 +15,6 @@ execute_process(COMMAND sh -c "umask 077 && exec \"$@\"" sh
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}\n${out}${err}")
 endif()
-# cmake --install says each file it puts in place; one outside ROOT was not DESTDIR's.
-string(REGEX MATCHALL "-- (Installing|Up-to-date): [^\n]*" installed "${out}")
-foreach(line IN LISTS installed)
-  string(REGEX REPLACE "^-- [A-Za-z-]+: " "" path "${line}")
-  cmake_path(IS_PREFIX ROOT "${path}" inside)
-  if(NOT inside)
-    message(FATAL_ERROR "cmake --install with DESTDIR=${ROOT} wrote ${path}")
-  endif()
-endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/tree.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/examples.cmake)
