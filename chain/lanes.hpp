@@ -171,12 +171,19 @@ template <int bytes, int pieces>
     for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
     i += bytes;
   }
-  const Sums<bytes> one = Sums<bytes>{} + 1;
+  // The terms of a block, one vector of ones for each vector of sums, unknown to the
+  // compiler: equal, they would let it keep one sum for all four (docs/barriers.md).
+  Sums<bytes> terms[4];
   Sums<bytes> sums[4]{};
+#pragma GCC unroll 4
+  for (Sums<bytes>& one : terms) {
+    one = Sums<bytes>{} + 1;
+    unknown_lanes(one);
+  }
   for (; to - i >= bytes; i += bytes) {
     count_ones_block<bytes, pieces>(i, a, zero, 0, bytes);
 #pragma GCC unroll 4
-    for (Sums<bytes>& lane : sums) add_lanes(lane, one);
+    for (int k = 0; k < 4; ++k) add_lanes(sums[k], terms[k]);
   }
   if (i < to) {
     count_ones_block<bytes, pieces>(i, a, zero, 0, static_cast<int>(to - i));
