@@ -53,25 +53,16 @@ inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
   return n;
 }();
 
-// zero = 0 in every byte, its lanes unknown to the compiler (through memory, once a
-// sweep, rather than once a block).
-template <class V>
-[[gnu::always_inline]] inline void unknown_zero(V& zero) {
-  zero = V{};
-  unknown_lanes(zero);
-}
-
 // n[k] = the number of set bits among bits 0 .. a - 1 of i + k, for the `bytes` values
 // from i on, for 0 <= a <= 62 with pieces_of(a) = pieces and i in 0 .. 2^62 a multiple
 // of `bytes`.
 // Piece p of a value, its bits 8p .. 8p + 7, lies in the value's byte lane; each bit j of
 // a piece with 8p + j < a is shifted to bit 0 (as 16-bit lanes: what moves in from the
-// next byte lands above bit 0), masked alone and added to the lane's counter. zero,
-// unknown to the compiler, is added to every piece: a piece above the lowest is the same
-// in all the lanes, and the compiler must not count it once for them all.
+// next byte lands above bit 0), masked alone and added to the lane's counter. A piece
+// above the lowest is the same in all the lanes; g++ 12 and clang 14 count it lane by
+// lane all the same, which the machine code check holds them to (docs/barriers.md).
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
-                                               const Bytes<bytes>& zero,
                                                Bytes<bytes>& n) {
   using B = Bytes<bytes>;
   using W = Words<bytes>;
@@ -83,7 +74,7 @@ template <int bytes, int pieces>
   for (int first_bit = 0; first_bit < bits_held; first_bit += 8) {
     const auto bits =
         static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> first_bit);
-    const B v = bits + (first_bit == 0 ? lanes + zero : zero);
+    const B v = first_bit == 0 ? bits + lanes : B{} + bits;
     const auto w = reinterpret_cast<W>(v);
     const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
     // The bits of a piece below bit a: all 8 but in the last piece. The loop is unrolled
@@ -138,14 +129,13 @@ template <class V>
   }
 }
 
-// The counts of the block of `bytes` values at i, by count_bytes() with zero, kept, and
-// in a trace build written for those of them with from <= k < to.
+// The counts of the block of `bytes` values at i, by count_bytes(), kept, and in a trace
+// build written for those of them with from <= k < to.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_ones_block(std::int64_t i, std::int64_t a,
-                                                    const Bytes<bytes>& zero, int from,
-                                                    int to) {
+                                                    int from, int to) {
   Bytes<bytes> counts;
-  count_bytes<bytes, pieces>(i, a, zero, counts);
+  count_bytes<bytes, pieces>(i, a, counts);
   keep(counts);
   if constexpr (tracing) {
     for (int k = from; k < to; ++k) trace(1, i + k, counts[k]);
@@ -160,13 +150,11 @@ template <int bytes, int pieces>
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
                                                        std::int64_t to) {
-  Bytes<bytes> zero;
-  unknown_zero(zero);
   std::int64_t s = 0;
   std::int64_t i = from - from % bytes;
   if (i != from) {
     const std::int64_t end = to - i < bytes ? to - i : bytes;
-    count_ones_block<bytes, pieces>(i, a, zero, static_cast<int>(from - i),
+    count_ones_block<bytes, pieces>(i, a, static_cast<int>(from - i),
                                     static_cast<int>(end));
     for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
     i += bytes;
@@ -181,12 +169,12 @@ template <int bytes, int pieces>
     unknown_lanes(one);
   }
   for (; to - i >= bytes; i += bytes) {
-    count_ones_block<bytes, pieces>(i, a, zero, 0, bytes);
+    count_ones_block<bytes, pieces>(i, a, 0, bytes);
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) add_lanes(sums[k], terms[k]);
   }
   if (i < to) {
-    count_ones_block<bytes, pieces>(i, a, zero, 0, static_cast<int>(to - i));
+    count_ones_block<bytes, pieces>(i, a, 0, static_cast<int>(to - i));
     for (std::int64_t k = i; k < to; ++k) s = add_mod(s, 1);
   }
   add_lanes(sums[0], sums[1]);

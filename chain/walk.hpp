@@ -315,9 +315,9 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 }
 
 // The number of set bits of 2^a - 1, the last value of level b, tested one at a time
-// like those of any other value; result a.
+// like those of any other value; result a, which the walk goes on with.
 inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
-  const std::int64_t last = unknown(values_below(a) - 1);
+  const std::int64_t last = values_below(a) - 1;
   const std::int64_t c = count_bits(last, a);
   trace(b, last, c);
   return c;

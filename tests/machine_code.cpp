@@ -1,10 +1,12 @@
-// machine_code_check PROGRAM TEXT: reads TEXT, the disassembly of the chain program
-// PROGRAM (chainfull or chainmix) as `objdump -d --no-show-raw-insn -C` writes it, and
-// prints one line for each check that the machine code of its walk fails, exiting 1 if
-// any fails. Each kernel must hold the work that its shape needs, its minima computed
-// here from that shape: the bit tests of a block, the reduced additions of its terms and
-// the multiplications of its powers, all on one path through one turn of the kernel's
-// loop, where a compiler that folded or shared any of them would leave fewer.
+// machine_code_check PROGRAM TEXT [--turns]: reads TEXT, the disassembly of the chain
+// program PROGRAM (chainfull or chainmix) as `objdump -d --no-show-raw-insn -C` writes
+// it, and prints one line for each check that the machine code of its walk fails,
+// exiting 1 if any fails; with --turns, also what each turn of each loop of each kernel
+// holds, in the order of the kernel's needs. Each kernel must hold the work that its
+// shape needs, its minima computed here from that shape: the bit tests of a block, the
+// reduced additions of its terms and the multiplications of its powers, all on one path
+// through one turn of the kernel's loop, where a compiler that folded or shared any of
+// them would leave fewer.
 
 #include <algorithm>
 #include <bit>
@@ -344,8 +346,10 @@ std::vector<const Function*> parts_of(const std::vector<Function>& functions,
   return parts;
 }
 
-// What is wrong with the kernel in the text, one line each; none when nothing is.
-std::vector<std::string> check(const std::vector<Function>& functions, const Kernel& k) {
+// What is wrong with the kernel in the text, one line each; none when nothing is. With
+// `show`, the counts of the turn of each of its loops are printed too.
+std::vector<std::string> check(const std::vector<Function>& functions, const Kernel& k,
+                               bool show) {
   const auto parts = parts_of(functions, k.function);
   if (parts.empty()) return {k.function + " is missing"};
   std::vector<std::string> errors;
@@ -371,6 +375,17 @@ std::vector<std::string> check(const std::vector<Function>& functions, const Ker
       for (const auto& c : counts) loop.push_back(c[l]);
       loops.push_back(loop);
     }
+  }
+  if (show) {
+    std::printf("turns of %s:", k.function.c_str());
+    for (const auto& loop : loops) {
+      if (std::all_of(loop.begin(), loop.end(), [](long c) { return c == 0; })) continue;
+      std::printf(" [");
+      for (std::size_t q = 0; q < loop.size(); ++q)
+        std::printf(q ? " %ld" : "%ld", loop[q]);
+      std::printf("]");
+    }
+    std::printf("\n");
   }
   // Each turn in a loop of its own: a matching of turns to loops, by augmenting paths.
   const auto fits = [&](const Turn& t, const std::vector<long>& loop) {
@@ -536,8 +551,10 @@ std::uint64_t field_ones(int a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "machine_code_check: usage: machine_code_check PROGRAM TEXT\n");
+  const bool show = argc == 4 && std::string(argv[3]) == "--turns";
+  if (argc != 3 && !show) {
+    std::fprintf(
+        stderr, "machine_code_check: usage: machine_code_check PROGRAM TEXT [--turns]\n");
     return 2;
   }
   const std::string program = argv[1];
@@ -619,7 +636,7 @@ int main(int argc, char** argv) {
     for (auto& k : avx512_power_kernels()) kernels.push_back(k);
   }
   for (const auto& k : kernels)
-    for (auto& e : check(functions, k)) errors.push_back(e);
+    for (auto& e : check(functions, k, show)) errors.push_back(e);
   for (const auto& e : errors) std::printf("%s: %s\n", program.c_str(), e.c_str());
   return errors.empty() ? 0 : 1;
 }
