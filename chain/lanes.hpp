@@ -74,7 +74,8 @@ template <int bytes, int pieces>
   for (int first_bit = 0; first_bit < bits_held; first_bit += 8) {
     const auto bits =
         static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> first_bit);
-    const B v = first_bit == 0 ? bits + lanes : B{} + bits;
+    B v = B{} + bits;
+    if (first_bit == 0) v += lanes;
     const auto w = reinterpret_cast<W>(v);
     const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
     // The bits of a piece below bit a: all 8 but in the last piece. The loop is unrolled

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -209,7 +210,7 @@ std::vector<std::vector<std::size_t>> loops_of(const Graph& g) {
       const std::size_t done = v;
       calls.pop_back();
       if (!calls.empty()) {
-        auto& parent = calls.back().first;
+        const std::size_t parent = calls.back().first;
         low[parent] = std::min(low[parent], low[done]);
       }
     }
@@ -368,10 +369,12 @@ std::vector<std::string> check(const std::vector<Function>& functions, const Ker
   for (const Function* f : parts) {
     const Graph g = graph_of(*f);
     std::vector<std::vector<long>> counts;
+    counts.reserve(kinds.size());
     for (const Need& need : kinds)
       counts.push_back(per_turn(*f, g, need.pattern, k.whole));
     for (std::size_t l = 0; l < counts.front().size(); ++l) {
       std::vector<long> loop;
+      loop.reserve(counts.size());
       for (const auto& c : counts) loop.push_back(c[l]);
       loops.push_back(loop);
     }
@@ -420,9 +423,11 @@ std::vector<std::string> check(const std::vector<Function>& functions, const Ker
       for (const auto& loop : loops) best = std::max(best, loop[q]);
       best_text += (best_text.empty() ? "" : ", ") + std::to_string(best);
     }
-    errors.push_back(k.function + (k.whole ? " has no path" : " has no loop") +
-                     " whose turn holds the " + k.turns[t].shape + ": " + need_text +
-                     "; the most on one path are " + best_text);
+    std::string error = k.function;
+    error += k.whole ? " has no path" : " has no loop";
+    error += " whose turn holds the " + k.turns[t].shape + ": " + need_text;
+    error += "; the most on one path are " + best_text;
+    errors.push_back(error);
   }
   return errors;
 }
@@ -485,8 +490,8 @@ Turn powers_turn(const std::string& shape, int blocks, int chunks, int vectors, 
   const int products = vectors * (2 * bits - 1);
   return {
       shape,
-      {{vector_masks, 8 * chunks * blocks, "a mask a bit of each chunk of each block"},
-       {multiplications, 3 * products, "three a Montgomery product"},
+      {{vector_masks, 8L * chunks * blocks, "a mask a bit of each chunk of each block"},
+       {multiplications, 3L * products, "three a Montgomery product"},
        {wide_reductions, products + sums,
         "a reduction a product, and one an addition of vectors"}}};
 }
@@ -518,7 +523,9 @@ std::vector<Kernel> avx512_power_kernels() {
     Turn t = powers_turn("whole level of a = " + std::to_string(a), 1, 0, vectors,
                          static_cast<int>(std::bit_width(static_cast<unsigned>(a))),
                          vectors - 1);
-    t.needs[0] = {vector_masks, a * vectors, "a mask a bit of each vector of values"};
+    Need& masks = t.needs.front();
+    masks.minimum = long{a} * vectors;
+    masks.what = "a mask a bit of each vector of values";
     kernels.push_back({"long chain::(anonymous namespace)::small_level_in_lanes<" +
                            std::to_string(a) + ">()",
                        true,
@@ -537,7 +544,7 @@ Kernel value_sweep_kernel(const std::string& function, int bytes) {
   const int vectors = 16 / (bytes / 2);
   for (int chunks = 1; chunks <= 4; ++chunks)
     k.turns.push_back({std::to_string(chunks) + " chunks",
-                       {{vector_masks, 8 * chunks * vectors,
+                       {{vector_masks, 8L * chunks * vectors,
                          "a mask a bit of each chunk of each vector"}}});
   return k;
 }
@@ -550,7 +557,7 @@ std::uint64_t field_ones(int a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const bool show = argc == 4 && std::string(argv[3]) == "--turns";
   if (argc != 3 && !show) {
     std::fprintf(
@@ -639,4 +646,7 @@ int main(int argc, char** argv) {
     for (auto& e : check(functions, k, show)) errors.push_back(e);
   for (const auto& e : errors) std::printf("%s: %s\n", program.c_str(), e.c_str());
   return errors.empty() ? 0 : 1;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "machine_code_check: %s\n", e.what());
+  return 2;
 }
