@@ -10,9 +10,10 @@
 #endif
 
 // chainfull's last level with its sum held in vector lanes: the values are counted a
-// vector of them at a time, and the term of each value is added to a partial sum of its
-// own lane, reduced at once; the lanes' sums are added together at the end, each
-// addition reduced.
+// vector of them at a time, one value a byte lane, and the term of each value of a block
+// is added to a 32-bit lane of its own among four vectors of partial sums, reduced at
+// once; the lanes' sums are added together at the end, each addition reduced. The
+// machine code check holds both compilers to that, block by block (docs/barriers.md).
 
 #include <array>
 #include <cstdint>
@@ -26,7 +27,7 @@
 namespace chain {
 
 // v, kept as it is: the compiler must compute it, though nothing reads it, as at
-// chainfull's last level, where no term depends on a count.
+// chainfull's last level, where no term depends on a count (docs/barriers.md).
 template <class V>
 [[gnu::always_inline]] inline void keep(const V& v) {
   asm volatile("" : : "r"(&v) : "memory");
@@ -78,13 +79,36 @@ template <int bytes, int pieces>
     if (first_bit == 0) v += lanes;
     const auto w = reinterpret_cast<W>(v);
     const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
-    // The bits of a piece below bit a: all 8 but in the last piece. The loop is unrolled
-    // whatever the optimisation level, so that every shift is by a constant.
+    // The bits of a piece below bit a: all 8 but in the last piece, whose count of them
+    // is chosen once, not tested bit by bit; every shift is by a constant.
     const std::int64_t held = first_bit < bits_held - 8 ? 8 : a - first_bit;
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-      if (j >= held) break;
-      count_bit(j);
+    switch (held) {
+      case 8:
+        count_bit(7);
+        [[fallthrough]];
+      case 7:
+        count_bit(6);
+        [[fallthrough]];
+      case 6:
+        count_bit(5);
+        [[fallthrough]];
+      case 5:
+        count_bit(4);
+        [[fallthrough]];
+      case 4:
+        count_bit(3);
+        [[fallthrough]];
+      case 3:
+        count_bit(2);
+        [[fallthrough]];
+      case 2:
+        count_bit(1);
+        [[fallthrough]];
+      case 1:
+        count_bit(0);
+        break;
+      default:
+        break;
     }
   }
 }
