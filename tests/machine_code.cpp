@@ -4,9 +4,15 @@
 // exiting 1 if any fails; with --turns, also what each turn of each loop of each kernel
 // holds, in the order of the kernel's needs. Each kernel must hold the work that its
 // shape needs, its minima computed here from that shape: the bit tests of a block, the
-// reduced additions of its terms and the multiplications of its powers, all on one path
-// through one turn of the kernel's loop, where a compiler that folded or shared any of
-// them would leave fewer.
+// reduced additions of its terms and the multiplications of its powers, each kind
+// counted on the path through one turn of the kernel's loop that holds the most of it,
+// where a compiler that folded or shared any of them would leave fewer.
+
+// g++ 12 warns, under -O2 with the sanitizers, of a variable of its own std::regex
+// headers as maybe uninitialized, where those headers are compiled for this unit.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -584,10 +590,10 @@ int main(int argc, char** argv) try {
   std::vector<Kernel> kernels;
   kernels.push_back(value_sweep_kernel(
       "long chain::sweep_level_but_last<" + walked + ">(long, long)", 16));
-  // The walk's loop for each small a (walk_above and the walks split off it): the
-  // count of the 2^A values of each level side by side, A masks by field_ones(A) (for
-  // A = 4 a register loaded with it), none narrowed to the fields of the values
-  // whose terms the level adds, which leave out the last.
+  // The walk's loop for each small a, in walk_above and its clones: the count of the
+  // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a
+  // register loaded with it), none narrowed to the fields of the values whose terms
+  // the level adds, which leave out the last.
   Kernel walk{"long chain::walk_above<&chain::(anonymous namespace)::last_level, " +
                   last + ">(long, long)",
               false,
