@@ -49,8 +49,9 @@ foreach(path "${CHAINFULL}" "${CHAINMIX}")
   file(READ "${OUT}/${program}.txt" text)
   refuses(${program} "${text}\n  1000:\tpopcnt %rax,%rax\n" "a popcount instruction"
           "popcount")
-  string(REPLACE "<chain::ones_base(long, long, long)>:" "<gone>:" gone "${text}")
-  string(REPLACE "<chain::powers_base(long, long, long)>:" "<gone>:" gone "${gone}")
+  # The baseline sweep and the parts split off it (" [clone ...]") renamed.
+  string(REPLACE "<chain::ones_base(long, long, long)" "<gone" gone "${text}")
+  string(REPLACE "<chain::powers_base(long, long, long)" "<gone" gone "${gone}")
   refuses(${program} "${gone}" "no baseline sweep" "_base\\(long, long, long\\) is missing")
   without(${program} "${text}" "v?pand[dq]?" "vector masks")
   without(${program} "${text}" "and[lq]?" "scalar masks")
