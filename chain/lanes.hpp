@@ -10,9 +10,10 @@
 #endif
 
 // chainfull's last level with its sum held in vector lanes: the values are counted a
-// vector of them at a time, and the term of each value is added to a partial sum of its
-// own lane, reduced at once; the lanes' sums are added together at the end, each
-// addition reduced.
+// vector of them at a time, one value a byte lane, and the term of each value of a block
+// is added to a 32-bit lane of its own among four vectors of partial sums, reduced at
+// once; the lanes' sums are added together at the end, each addition reduced. The
+// machine code check holds both compilers to that, block by block (docs/barriers.md).
 
 #include <array>
 #include <cstdint>
@@ -26,7 +27,7 @@
 namespace chain {
 
 // v, kept as it is: the compiler must compute it, though nothing reads it, as at
-// chainfull's last level, where no term depends on a count.
+// chainfull's last level, where no term depends on a count (docs/barriers.md).
 template <class V>
 [[gnu::always_inline]] inline void keep(const V& v) {
   asm volatile("" : : "r"(&v) : "memory");
@@ -53,25 +54,16 @@ inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
   return n;
 }();
 
-// zero = 0 in every byte, its lanes unknown to the compiler (through memory, once a
-// sweep, rather than once a block).
-template <class V>
-[[gnu::always_inline]] inline void unknown_zero(V& zero) {
-  zero = V{};
-  unknown_lanes(zero);
-}
-
 // n[k] = the number of set bits among bits 0 .. a - 1 of i + k, for the `bytes` values
 // from i on, for 0 <= a <= 62 with pieces_of(a) = pieces and i in 0 .. 2^62 a multiple
 // of `bytes`.
 // Piece p of a value, its bits 8p .. 8p + 7, lies in the value's byte lane; each bit j of
 // a piece with 8p + j < a is shifted to bit 0 (as 16-bit lanes: what moves in from the
-// next byte lands above bit 0), masked alone and added to the lane's counter. zero,
-// unknown to the compiler, is added to every piece: a piece above the lowest is the same
-// in all the lanes, and the compiler must not count it once for them all.
+// next byte lands above bit 0), masked alone and added to the lane's counter. A piece
+// above the lowest is the same in all the lanes; g++ 12 and clang 14 count it lane by
+// lane all the same, which the machine code check holds them to (docs/barriers.md).
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
-                                               const Bytes<bytes>& zero,
                                                Bytes<bytes>& n) {
   using B = Bytes<bytes>;
   using W = Words<bytes>;
@@ -83,16 +75,40 @@ template <int bytes, int pieces>
   for (int first_bit = 0; first_bit < bits_held; first_bit += 8) {
     const auto bits =
         static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> first_bit);
-    const B v = bits + (first_bit == 0 ? lanes + zero : zero);
+    B v = B{} + bits;
+    if (first_bit == 0) v += lanes;
     const auto w = reinterpret_cast<W>(v);
     const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
-    // The bits of a piece below bit a: all 8 but in the last piece. The loop is unrolled
-    // whatever the optimisation level, so that every shift is by a constant.
+    // The bits of a piece below bit a: all 8 but in the last piece, whose count of them
+    // is chosen once, not tested bit by bit; every shift is by a constant.
     const std::int64_t held = first_bit < bits_held - 8 ? 8 : a - first_bit;
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-      if (j >= held) break;
-      count_bit(j);
+    switch (held) {
+      case 8:
+        count_bit(7);
+        [[fallthrough]];
+      case 7:
+        count_bit(6);
+        [[fallthrough]];
+      case 6:
+        count_bit(5);
+        [[fallthrough]];
+      case 5:
+        count_bit(4);
+        [[fallthrough]];
+      case 4:
+        count_bit(3);
+        [[fallthrough]];
+      case 3:
+        count_bit(2);
+        [[fallthrough]];
+      case 2:
+        count_bit(1);
+        [[fallthrough]];
+      case 1:
+        count_bit(0);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -138,14 +154,13 @@ template <class V>
   }
 }
 
-// The counts of the block of `bytes` values at i, by count_bytes() with zero, kept, and
-// in a trace build written for those of them with from <= k < to.
+// The counts of the block of `bytes` values at i, by count_bytes(), kept, and in a trace
+// build written for those of them with from <= k < to.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_ones_block(std::int64_t i, std::int64_t a,
-                                                    const Bytes<bytes>& zero, int from,
-                                                    int to) {
+                                                    int from, int to) {
   Bytes<bytes> counts;
-  count_bytes<bytes, pieces>(i, a, zero, counts);
+  count_bytes<bytes, pieces>(i, a, counts);
   keep(counts);
   if constexpr (tracing) {
     for (int k = from; k < to; ++k) trace(1, i + k, counts[k]);
@@ -160,26 +175,31 @@ template <int bytes, int pieces>
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
                                                        std::int64_t to) {
-  Bytes<bytes> zero;
-  unknown_zero(zero);
   std::int64_t s = 0;
   std::int64_t i = from - from % bytes;
   if (i != from) {
     const std::int64_t end = to - i < bytes ? to - i : bytes;
-    count_ones_block<bytes, pieces>(i, a, zero, static_cast<int>(from - i),
+    count_ones_block<bytes, pieces>(i, a, static_cast<int>(from - i),
                                     static_cast<int>(end));
     for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
     i += bytes;
   }
-  const Sums<bytes> one = Sums<bytes>{} + 1;
+  // The terms of a block, one vector of ones for each vector of sums, unknown to the
+  // compiler: equal, they would let it keep one sum for all four (docs/barriers.md).
+  Sums<bytes> terms[4];
   Sums<bytes> sums[4]{};
-  for (; to - i >= bytes; i += bytes) {
-    count_ones_block<bytes, pieces>(i, a, zero, 0, bytes);
 #pragma GCC unroll 4
-    for (Sums<bytes>& lane : sums) add_lanes(lane, one);
+  for (Sums<bytes>& one : terms) {
+    one = Sums<bytes>{} + 1;
+    unknown_lanes(one);
+  }
+  for (; to - i >= bytes; i += bytes) {
+    count_ones_block<bytes, pieces>(i, a, 0, bytes);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) add_lanes(sums[k], terms[k]);
   }
   if (i < to) {
-    count_ones_block<bytes, pieces>(i, a, zero, 0, static_cast<int>(to - i));
+    count_ones_block<bytes, pieces>(i, a, 0, static_cast<int>(to - i));
     for (std::int64_t k = i; k < to; ++k) s = add_mod(s, 1);
   }
   add_lanes(sums[0], sums[1]);

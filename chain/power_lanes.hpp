@@ -69,8 +69,8 @@ constexpr std::uint32_t montgomery_form(std::uint32_t x) {
 }
 
 // v, its lanes unknown to the compiler from here on: the squares of a base built from a
-// constant are then computed in every lane of every vector that starts from it, not
-// found once when compiling nor shared between vectors.
+// constant, and products that start from 1, are then computed in every lane of every
+// vector that starts from it, not found when compiling (docs/barriers.md).
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i unknown_zmm(
     __m512i v) {
   asm volatile("" : "+v"(v));

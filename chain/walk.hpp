@@ -22,10 +22,10 @@ constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
   return s - mod;
 }
 
-// add_mod() for a y that is nearly always far below mod - x, as when every term is 1. The
-// reduction is a branch, taken about once in every mod additions and so predicted right,
-// rather than a conditional move: the sum is the walk's one serial chain, and a branch
-// keeps the comparison off it.
+// add_mod() with the reduction a branch rather than a conditional move, which keeps the
+// comparison off the sum's serial chain: for the tiny levels' terms, 1 or up to 16, it
+// is taken once in mod / 16 additions or fewer and predicted right; for the sums of the
+// walk's levels at a >= 5, spread over 0 .. mod - 1, about half the time.
 inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   const std::int64_t s = x + y;
   return s >= mod ? minus_mod(s) : s;
@@ -56,10 +56,9 @@ struct Vector {
 
 // v, its lanes unknown to the compiler from here on, though it was built from one value:
 // a chunk above the lowest is the same in all the lanes of a block, and the compiler
-// must not count it once for them all. Volatile, so that two equal vectors are not
-// merged into one either. A 16-byte vector stays in its register; a wider one goes
-// through memory, since neither compiler takes it as a register operand outside a unit
-// built for AVX.
+// must not count it once for them all (docs/barriers.md). A 16-byte vector stays in its
+// register; a wider one goes through memory, since neither compiler takes it as a
+// register operand outside a unit built for AVX.
 template <class V>
 [[gnu::always_inline]] inline void unknown_lanes(V& v) {
 #if defined(__x86_64__)
@@ -128,8 +127,8 @@ template <int bytes, int chunks, int values>
 
 // c[k] = the number of set bits of i + k, for k < block_values, by count_lanes() in
 // vectors of `bytes` bytes (16, the width of SSE2, in the baseline sweeps, 32 in the
-// AVX2 ones), for 0 <= a <= 62 with chunks_of(a) = chunks and i a multiple of
-// block_values below 2^62; each c[k] in 0 .. a.
+// AVX2 ones and the AVX-512 powers), for 0 <= a <= 62 with chunks_of(a) = chunks and i a
+// multiple of block_values below 2^62; each c[k] in 0 .. a.
 template <int bytes, int chunks>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
                                                std::uint16_t (&c)[block_values]) {
@@ -206,8 +205,9 @@ template <int bytes, class Term, class Sum>
 // v, unknown to the compiler from here on: the bits of a value that the code names, as
 // at a level small enough to be counted value by value, are then tested in the machine
 // code at every visit rather than folded into a count found once when compiling, and a
-// count passed through it is made there even if nothing reads it until later. Volatile,
-// so that it is neither hoisted out of the walk's loop nor sunk below it.
+// count passed through it is made there even if nothing reads it until later. GCC does
+// not promise where a volatile asm stays; what g++ 12 and clang 14 build is checked in
+// the machine code (docs/barriers.md).
 template <class T>
 [[gnu::always_inline]] inline T unknown(T v) {
   asm volatile("" : "+r"(v));
@@ -287,7 +287,8 @@ template <class Term>
 
 // 1, the term f(c, 0) of a value of chainfull's last level, through a barrier that
 // reads c: the compiler must count c, though the term does not depend on it, and must
-// add every term, which it cannot fold into a sum known when compiling.
+// add every term, which it cannot fold into a sum known when compiling
+// (docs/barriers.md).
 inline std::int64_t one_after(std::int64_t c) {
   std::int64_t t = 1;
   asm volatile("" : "+r"(t) : "r"(c));
@@ -315,9 +316,9 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t)>
 }
 
 // The number of set bits of 2^a - 1, the last value of level b, tested one at a time
-// like those of any other value; result a.
+// like those of any other value; result a, which the walk goes on with.
 inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
-  const std::int64_t last = unknown(values_below(a) - 1);
+  const std::int64_t last = values_below(a) - 1;
   const std::int64_t c = count_bits(last, a);
   trace(b, last, c);
   return c;
@@ -342,7 +343,8 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
   }
 }
 
-// The values in one piece of a sweep of a whole level: some milliseconds of work.
+// The values in one piece of a sweep of a whole level: a fraction of a millisecond of
+// chainfull's sweep, a few of chainmix's (docs/performance.md).
 inline constexpr std::int64_t values_per_piece = std::int64_t{1} << 20;
 
 // sweep(a, 0, 2^a) for 2^a > values_per_piece, piece by piece, each piece counted once

@@ -232,11 +232,9 @@ template <int bytes>
 [[gnu::always_inline]] inline void count_pieces(std::int64_t i, std::int64_t a,
                                                 std::uint8_t (&c)[64]) {
   Bytes<bytes> n;
-  Bytes<bytes> zero;
-  unknown_zero(zero);
   with_pieces(
       a, [&](auto pieces) __attribute__((always_inline)) {
-        count_bytes<bytes, decltype(pieces)::value>(i, a, zero, n);
+        count_bytes<bytes, decltype(pieces)::value>(i, a, n);
         return 0;
       });
   std::memcpy(c, &n, sizeof n);

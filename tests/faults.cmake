@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Shows that one of the suite's checking scripts fails on a broken input: makes the
 # fixture of FAULT in a fresh OUT, runs the checker on it in a cmake of its own, and
 # fails unless that run fails with every message expected of it. CTEST, GENERATOR,
-# COMPILER, TOOLCHAIN, READELF, MANDOC and DPKG_DEB are the build's, for the faults that
-# need them.
+# COMPILER, TOOLCHAIN, READELF, MANDOC, DPKG_DEB, OBJDUMP, CHECK (machine_code_check)
+# and SOURCE (the source tree) are the build's, for the faults that need them.
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
@@ -204,6 +204,42 @@ elseif(FAULT STREQUAL "lint-warning")
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
   checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
   set(expected "chainfull.1 does not lint clean")
+elseif(FAULT MATCHES "^barrier-(.*)")
+  # The program built from a copy of the sources with one barrier made empty, or one
+  # call of one dropped (barriers.cmake), checked as machine_code checks it.
+  set(name ${CMAKE_MATCH_1})
+  include(${here}/barriers.cmake)
+  set(program ${barrier_${name}_program})
+  file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/LICENSE ${SOURCE}/chain ${SOURCE}/common
+       ${SOURCE}/cmake ${SOURCE}/divsplit ${SOURCE}/triprod ${SOURCE}/man
+       ${SOURCE}/packaging DESTINATION "${OUT}/source")
+  set(file "${OUT}/source/${barrier_${name}_file}")
+  file(READ "${file}" text)
+  string(REPLACE "${barrier_${name}_old}" "" rest "${text}")
+  string(LENGTH "${text}" before)
+  string(LENGTH "${rest}" after)
+  string(LENGTH "${barrier_${name}_old}" length)
+  math(EXPR found "(${before} - ${after}) / ${length}")
+  if(NOT found EQUAL 1)
+    message(FATAL_ERROR "the fault '${FAULT}' finds its text ${found} times, not once, in "
+                        "${barrier_${name}_file}")
+  endif()
+  string(REPLACE "${barrier_${name}_old}" "${barrier_${name}_new}" text "${text}")
+  file(WRITE "${file}" "${text}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${OUT}/source" -B "${OUT}/build" -G "${GENERATOR}"
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${COMPILER}
+            -DCHAIN_TESTS=OFF -DCHAIN_BENCH=OFF
+    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/build" --target ${program}
+                          --parallel 2
+                  COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${OUT}/build/bin/${program}"
+                  OUTPUT_FILE "${OUT}/${program}.txt" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${CHECK}" ${program} "${OUT}/${program}.txt"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "${barrier_${name}_expected}")
 else()
   message(FATAL_ERROR "no fixture for the fault '${FAULT}'")
 endif()

@@ -1,0 +1,80 @@
+# The optimisation barriers of the walk (docs/barriers.md), each made empty, and each
+# call of one dropped, in a fault of its own.
+# barrier(NAME COMPILERS PROGRAM FILE OLD NEW EXPECTED) names the fault barrier-NAME: it
+# builds PROGRAM from a copy of the sources whose FILE has its one OLD made NEW, and the
+# machine code check must refuse it, saying EXPECTED (a regular expression). COMPILERS
+# are those (CMAKE_CXX_COMPILER_ID) that build less work without the barrier, with
+# which the fault is run.
+set(barriers "")
+macro(barrier name compilers program file old new expected)
+  list(APPEND barriers ${name})
+  set(barrier_${name}_compilers "${compilers}")
+  set(barrier_${name}_program "${program}")
+  set(barrier_${name}_file "${file}")
+  set(barrier_${name}_old "${old}")
+  set(barrier_${name}_new "${new}")
+  set(barrier_${name}_expected "${expected}")
+endmacro()
+
+# keep(): chainfull's last level reads no count, so the counts go unless kept.
+barrier(keep "GNU;Clang" chainfull chain/lanes.hpp
+  [[  asm volatile("" : : "r"(&v) : "memory");
+]] ""
+  "ones_(base|avx2|avx512).* has no loop whose turn holds")
+barrier(keep-call "GNU;Clang" chainfull chain/lanes.hpp
+  [[  keep(counts);
+]] ""
+  "ones_(base|avx2|avx512).* has no loop whose turn holds")
+# unknown_lanes(): the chunks above the lowest, or the terms, the same in every lane.
+barrier(lanes-register "GNU;Clang" chainfull chain/walk.hpp
+  [[    asm volatile("" : "+x"(v));
+]] ""
+  "sweep_level_but_last.* has no loop whose turn holds the [1-4] chunks")
+barrier(lanes-memory "GNU" chainmix chain/walk.hpp
+  [[  asm volatile("" : : "r"(&v) : "memory");
+]] ""
+  "powers_in_lanes<2, 5>.* has no loop whose turn holds the group")
+barrier(lanes-call-count "GNU;Clang" chainfull chain/walk.hpp
+  [[      unknown_lanes(v[r]);
+]] ""
+  "sweep_level_but_last.* has no loop whose turn holds the [1-4] chunks")
+barrier(lanes-call-terms "GNU" chainfull chain/lanes.hpp
+  [[    unknown_lanes(one);
+]] ""
+  "ones_(base|avx2|avx512).* has no loop whose turn holds")
+# unknown(): the values of a small level, and their counts, known when compiling.
+barrier(unknown "GNU;Clang" chainfull chain/walk.hpp
+  [[  asm volatile("" : "+r"(v));
+]] ""
+  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+barrier(unknown-fields "GNU;Clang" chainfull chain/walk.hpp
+  [[unknown(level_fields(A))]] [[level_fields(A)]]
+  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+barrier(unknown-level "GNU;Clang" chainfull chain/walk.hpp
+  [[unknown(count_fields<A>())]] [[count_fields<A>()]]
+  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+# one_after(): chainfull's term of 1 reads the count it does not depend on.
+barrier(one-after "GNU;Clang" chainfull chain/walk.hpp
+  [[  asm volatile("" : "+r"(t) : "r"(c));
+]] ""
+  "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+barrier(one-after-call "GNU;Clang" chainfull chain/full.cpp
+  [[return one_after(static_cast<std::int64_t>(c));]]
+  [[return static_cast<std::int64_t>(c) * 0 + 1;]]
+  "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+# unknown_zmm(): the squares of 2, the products' start and the small levels' values,
+# known when compiling.
+barrier(zmm "GNU;Clang" chainmix chain/power_lanes.hpp
+  [[  asm volatile("" : "+v"(v));
+]] ""
+  "powers_in_lanes<1, 1>.* has no loop whose turn holds the group")
+barrier(zmm-square "GNU;Clang" chainmix chain/power_lanes.hpp
+  [[unknown_zmm(splat(montgomery_form(2)))]] [[splat(montgomery_form(2))]]
+  "powers_in_lanes<1, 2>.* has no loop whose turn holds the group")
+barrier(zmm-product "Clang" chainmix chain/power_lanes.hpp
+  [[unknown_zmm(splat(1))]] [[splat(1)]]
+  "powers_in_lanes<1, 1>.* has no loop whose turn holds the group")
+barrier(zmm-values "GNU;Clang" chainmix chain/powers.cpp
+  [[unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per)]]
+  [[(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per)]]
+  "small_level_in_lanes<3>.* has no path whose turn holds")
