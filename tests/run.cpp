@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -104,6 +105,35 @@ void drain(int fd, std::string& text) {
   char buf[4096];
   fcntl(fd, F_SETFL, O_NONBLOCK);
   for (ssize_t n = 0; (n = read(fd, buf, sizeof buf)) > 0;) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Waits until the process pid is stopped, as /proc gives its state; returns false if it
+// has ended instead.
+bool wait_stopped(pid_t pid) {
+  for (int k = 0;; ++k) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const std::size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return false;
+    const char state = text[paren + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    if (k == 100000) throw std::runtime_error("a process that does not stop");
+    const timespec moment{0, 100000};
+    nanosleep(&moment, nullptr);
+  }
+}
+
+// Appends to text all that the master of a pseudo-terminal, fd, has been given by a
+// slave that writes no more: a terminal's poll completes what it passes on first.
+void take_written(int fd, std::string& text) {
+  char buf[4096];
+  for (pollfd ready{fd, POLLIN, 0}; poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
     text.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -216,8 +246,9 @@ void redirect(const std::vector<Redirect>& redirects) {
 // Starts argv as a shell with job control starts a job on the terminal whose slave is
 // tty: in a child that becomes a session with tty as its controlling terminal, then
 // starts the program in a process group of its own, in the foreground or not as job
-// says, brings it to the foreground once it reads a byte from `control`, and ends as the
-// program ended. Returns that child, and the program's process id in program.
+// says, brings it to the foreground once it reads the byte 'f' from `control` and sends
+// it to the background for any other byte, and ends as the program ended. Returns that
+// child, and the program's process id in program.
 pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int tty,
                 Job job, int control, pid_t& program) {
   int report[2];
@@ -243,9 +274,17 @@ pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int 
       pollfd ready{control, POLLIN, 0};
       char byte = 0;
       if (poll(&ready, 1, 10) > 0 && read(control, &byte, 1) == 1) {
-        const std::string line = job_marker + "\n";
-        (void)!write(tty, line.data(), line.size());
-        tcsetpgrp(tty, child);
+        // The marker before the job comes to the foreground and after it leaves, so
+        // that whatever the job writes in the foreground is on the same side of it.
+        if (byte == 'f') {
+          const std::string line = job_marker + "\n";
+          (void)!write(tty, line.data(), line.size());
+          tcsetpgrp(tty, child);
+        } else {
+          tcsetpgrp(tty, getpgrp());
+          const std::string line = background_marker + "\n";
+          (void)!write(tty, line.data(), line.size());
+        }
       }
     }
     if (WIFSIGNALED(status)) {
@@ -462,14 +501,26 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   std::fclose(in);
   Result r;
   const auto foreground = [&] { (void)!write(control[1], "f", 1); };
-  const auto resize = [&](unsigned short columns) { set_columns(err[0], columns); };
+  const auto background = [&] { (void)!write(control[1], "b", 1); };
+  const auto stopped = [&] {
+    const bool stop = wait_stopped(pid);
+    take_written(err[0], r.err);
+    return stop;
+  };
+  const auto resize = [&](unsigned short columns) {
+    const bool held = kill(pid, SIGSTOP) == 0 && wait_stopped(pid);
+    take_written(err[0], r.err);
+    set_columns(err[0], columns);
+    if (held) kill(pid, SIGCONT);
+  };
   const auto tick = [&] {
     if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0) {
       close(in_ends[0]);  // the other side hangs up once the program has read the input
       close(in_ends[1]);
       in_ends[0] = in_ends[1] = -1;
     }
-    return how.watch && how.watch(Watched{pid, r.err, foreground, resize});
+    return how.watch &&
+           how.watch(Watched{pid, r.err, foreground, background, stopped, resize});
   };
   int status = 0;
   rusage usage{};
