@@ -306,6 +306,21 @@ double cpu_of(pid_t pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Whether process pid is in the foreground group of its controlling terminal, as /proc
+// gives its group and the terminal's.
+bool in_front(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(in, text);
+  // After the command: the state, the parent, the group, the session, the terminal and
+  // the terminal's foreground group.
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, tty = 0, front = -1;
+  fields >> state >> parent >> group >> session >> tty >> front;
+  return static_cast<bool>(fields) && group == front;
+}
+
 // A watch that stops the program, as Ctrl-Z does, once it has used a twentieth of a
 // second of the processor (times the slowdown), so that its walk is under way, and
 // continues it a second and a half later: the walk has then run for longer than the
@@ -634,28 +649,66 @@ TEST(Terminal, NothingInTheBackground) {
 }
 
 // A walk sent to the background once its line has shown writes nothing more, and ends
-// there with its answer, not stopped by TOSTOP: its walk lasts some seconds at this
-// machine's pace.
+// there with its answer, not stopped by TOSTOP: one that lasts half a second of the
+// processor more at this machine's pace, which ends before its next look at the clock
+// when the machine is not loaded, and one that lasts two seconds more and sees itself in
+// the background first.
 TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
-  const std::int64_t levels = levels_lasting(chainfull, 3);
-  bool sent = false;
-  const Result r = run(chainfull, "1 " + std::to_string(levels),
-                       Launch{.seconds = 60,
-                              .tty = Terminal::err,
-                              .job = Job::foreground,
-                              .watch = [&](const Watched& w) {
-                                if (!sent && !statuses(w.err, chainfull).empty()) {
-                                  w.background();
-                                  sent = true;
-                                }
-                                return false;
-                              }});
-  ASSERT_TRUE(sent) << "no status: " << shown(r.err);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::to_string((levels + 1) % 1000000007) + "\n");
-  const std::size_t marker = r.err.find(background_marker);
+  for (const double seconds : {1.5, 3.0}) {
+    const std::int64_t levels = levels_lasting(chainfull, seconds);
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    bool sent = false;
+    const Result r = run(chainfull, "1 " + std::to_string(levels),
+                         Launch{.seconds = 60,
+                                .tty = Terminal::err,
+                                .job = Job::foreground,
+                                .watch = [&](const Watched& w) {
+                                  if (!sent && !statuses(w.err, chainfull).empty()) {
+                                    w.background();
+                                    sent = true;
+                                  }
+                                  return false;
+                                }});
+    ASSERT_TRUE(sent) << "no status: " << shown(r.err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::to_string((levels + 1) % 1000000007) + "\n");
+    const std::size_t marker = r.err.find(background_marker);
+    ASSERT_NE(marker, std::string::npos) << shown(r.err);
+    EXPECT_EQ(r.err.substr(marker), background_marker + "\r\n") << shown(r.err);
+  }
+}
+
+// A walk that has seen itself in the background (it has run for a second and a half
+// there) no longer holds the row of its line: brought back to the foreground and
+// interrupted before it shows a new line, it writes nothing after the shell's "fg".
+TEST(Terminal, BackFromTheBackgroundTheOldRowIsNotErased) {
+  double sent = -1;  // the processor time the program had used when sent away
+  bool brought = false, interrupted = false;
+  const Result r = run(
+      chainfull, "30 3",
+      Launch{
+          .tty = Terminal::err, .job = Job::foreground, .watch = [&](const Watched& w) {
+            if (sent < 0 && !statuses(w.err, chainfull).empty()) {
+              w.background();
+              sent = cpu_of(w.pid);
+            } else if (sent >= 0 && !brought && cpu_of(w.pid) > sent + 1.5) {
+              // Stopped, so that the interrupt comes before any new line.
+              kill(w.pid, SIGSTOP);
+              w.stopped();
+              w.foreground();
+              brought = true;
+            } else if (brought && !interrupted && in_front(w.pid)) {
+              kill(w.pid, SIGINT);
+              kill(w.pid, SIGCONT);
+              interrupted = true;
+            }
+            return false;
+          }});
+  ASSERT_TRUE(interrupted) << shown(r.err);
+  EXPECT_EQ(r.signal, SIGINT);
+  const std::size_t marker = r.err.find(job_marker);
   ASSERT_NE(marker, std::string::npos) << shown(r.err);
-  EXPECT_EQ(r.err.substr(marker), background_marker + "\r\n") << shown(r.err);
+  EXPECT_EQ(r.err.substr(marker), job_marker + "\r\n") << shown(r.err);
 }
 
 // The status of a long chain counts its levels as the walk goes through them, not only
