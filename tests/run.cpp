@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -364,10 +365,11 @@ Redirect open_in(const Launch& how, const std::string& input, std::FILE* in,
 // runs under the emulator, with its own path and arguments after the emulator's. Points
 // into program, args and target::emulator.
 std::vector<char*> command(const std::string& program,
-                           const std::vector<std::string>& args) {
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& emulator = target::emulator) {
   std::vector<char*> argv;
-  argv.reserve(target::emulator.size() + args.size() + 2);
-  for (const std::string& word : target::emulator) {
+  argv.reserve(emulator.size() + args.size() + 2);
+  for (const std::string& word : emulator) {
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -472,7 +474,8 @@ Result run(const std::string& program, const std::string& input, const Launch& h
         {1, how.tty == Terminal::both ? err[1] : fileno(out), nullptr, 0});
   }
   redirects.push_back({2, err[1], nullptr, 0});
-  std::vector<char*> argv = command(program, how.args);
+  std::vector<char*> argv =
+      how.native ? command(program, how.args, {}) : command(program, how.args);
   pid_t pid = 0;
   pid_t waited = 0;
   int control[2] = {-1, -1};
@@ -546,6 +549,49 @@ Result run(const std::string& program, const std::string& input,
   Launch how;
   how.sink = sink;
   return run(program, input, how);
+}
+
+namespace {
+
+// A directory of its own that holds a command for each of the five programs, named as
+// it is, that starts it (under the emulator, if any) with its arguments; removed when
+// the test ends.
+struct Commands {
+  std::string dir;
+  std::vector<std::string> files;
+
+  Commands() {
+    char name[] = "/tmp/chain-commands-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot make a directory");
+    dir = name;
+    for (const std::string* program :
+         {&chainfull, &chainmix, &chainone, &divsplit, &triprod}) {
+      std::string text = "#!/bin/sh\nexec";
+      for (const std::string& word : target::emulator) text += " '" + word + "'";
+      text += " '" + *program + "' \"$@\"\n";
+      files.push_back(dir + program->substr(program->rfind('/')));
+      std::FILE* file = std::fopen(files.back().c_str(), "w");
+      if (file == nullptr) throw std::runtime_error("cannot write " + files.back());
+      std::fputs(text.c_str(), file);
+      std::fclose(file);
+      chmod(files.back().c_str(), 0755);
+    }
+  }
+  ~Commands() {
+    for (const std::string& file : files) unlink(file.c_str());
+    rmdir(dir.c_str());
+  }
+  Commands(const Commands&) = delete;
+  Commands& operator=(const Commands&) = delete;
+};
+
+}  // namespace
+
+Result run_shell(const std::string& line) {
+  static const Commands commands;
+  return run("/bin/sh", "",
+             Launch{.args = {"-c", "PATH='" + commands.dir + "':/usr/bin:/bin; " + line},
+                    .native = true});
 }
 
 std::vector<Result> run_all(const std::string& program,

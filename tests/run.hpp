@@ -88,6 +88,8 @@ struct Launch {
   unsigned short columns = 0;     // the width the pseudo-terminal gives, 0 for none
   Stdout output = Stdout::file;
   Job job = Job::none;
+  bool native = false;  // the program is one of this machine's, started without the
+                        // emulator that starts the programs under test
   // Called whenever more of standard error arrives and at least every 100 ms while the
   // run goes on; returns true to have the program killed, which is then expected.
   std::function<bool(const Watched&)> watch{};
@@ -113,6 +115,11 @@ Result run(const std::string& program, const std::string& input, const Launch& h
 // empty).
 Result run(const std::string& program, const std::string& input,
            const std::string& sink = "");
+
+// Runs the command line `line` with /bin/sh, standard input empty, where the five
+// programs are commands of their names (started under the emulator, if any), as in
+// "echo 3 2 | chainmix", with the default time limit.
+Result run_shell(const std::string& line);
 
 // Runs program once for each of inputs, as run(program, input) runs it, several at a
 // time: twice as many as the processors this process may use, and at least two. The
