@@ -235,16 +235,17 @@ void stop_on(int signal) {
   struct sigaction mine {};
   stop.sa_handler = SIG_DFL;
   sigaction(signal, &stop, &mine);
-  std::raise(signal);
+  std::raise(signal);  // returns once the process is continued
+  // cppcheck-suppress unreachableCode
   sigaction(signal, &mine, nullptr);
 }
 
 // Installs handler for signal with flags, unless the signal is ignored, as a job in the
 // background of a shell without job control is started; keeps the old disposition.
-void handle(int signal, void (*handler)(int), int flags, struct sigaction& old) {
+void handle(int signal, void (*handler)(int), unsigned flags, struct sigaction& old) {
   struct sigaction mine {};
   mine.sa_handler = handler;
-  mine.sa_flags = flags;
+  mine.sa_flags = static_cast<int>(flags);
   sigemptyset(&mine.sa_mask);
   sigaction(signal, nullptr, &old);
   if (old.sa_handler != SIG_IGN) sigaction(signal, &mine, nullptr);

@@ -725,8 +725,8 @@ TEST(Terminal, ALongChainIsCountedAsItGoes) {
                  }});
   const std::size_t at = r.err.find("\r" + start);
   ASSERT_NE(at, std::string::npos) << "no status";
-  const auto lines =
-      static_cast<double>(std::count(r.err.begin(), r.err.begin() + at, '\n'));
+  const auto lines = static_cast<double>(
+      std::count(r.err.begin(), r.err.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   const std::string line = statuses(r.err, chainfull).front();
   const std::string share = line.substr(start.size(), line.find('%') - start.size());
   const double total = 2.0 * static_cast<double>(b);  // visits(1, b, 1)

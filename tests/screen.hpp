@@ -49,9 +49,9 @@ class Screen {
           down();
           x_ = 0;
         }
-        std::string& text = rows_[y_].text;
-        if (text.size() <= x_) text.resize(x_ + 1, ' ');
-        text[x_++] = ch;
+        std::string& cells = rows_[y_].text;
+        if (cells.size() <= x_) cells.resize(x_ + 1, ' ');
+        cells[x_++] = ch;
         widest_ = std::max(widest_, x_);
       }
     }
