@@ -185,6 +185,14 @@ void chainmix_walks_a_up_to_62() {
 
 TEST(Docs, EveryClaimIsInItsTextAndHolds) {
   const std::vector<Claim> claims = {
+      {"README.md",
+       "`man -l man/chainfull.1` (which `man/chainmix.1` and `man/chainone.1` lead to as "
+       "well)",
+       [] {
+         const std::string page = source("man/chainfull.1");
+         EXPECT_EQ(source("man/chainmix.1"), page);
+         EXPECT_EQ(source("man/chainone.1"), page);
+       }},
       {"README.md", "`1 100000000` (100000001)",
        [] {
          answers(chainfull, "1 100000000", "100000001\n");
