@@ -718,10 +718,15 @@ TEST(Terminal, BackFromTheBackgroundTheOldRowIsNotErased) {
 TEST(Terminal, ALongChainIsCountedAsItGoes) {
   const std::int64_t b = std::int64_t{1} << 40;
   const std::string start = "chainfull: ";
+  std::size_t looked = 0;  // how much of standard error has been looked through
   const Result r =
       run(chainfull_trace, "1 " + std::to_string(b),
-          Launch{.seconds = 60, .tty = Terminal::err, .watch = [](const Watched& w) {
-                   return !statuses(w.err, chainfull).empty();
+          Launch{.seconds = 60, .tty = Terminal::err, .watch = [&](const Watched& w) {
+                   // Only what is new, and what may hold the start of a line: the trace
+                   // runs to megabytes.
+                   const std::size_t from = looked - std::min(looked, start.size());
+                   looked = w.err.size();
+                   return w.err.find("\r" + start, from) != std::string::npos;
                  }});
   const std::size_t at = r.err.find("\r" + start);
   ASSERT_NE(at, std::string::npos) << "no status";
