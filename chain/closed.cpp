@@ -10,7 +10,7 @@ std::int64_t f(std::int64_t a, std::int64_t b) {
 
 // The power needs an exponent that halving and decrementing bring to 0.
 const char* refuse(std::int64_t a, std::int64_t b) {
-  return b == 1 && a < 0 ? "a must not be negative when b is 1" : nullptr;
+  return b == 1 && a < 0 ? "a must be 0 or more when b is 1" : nullptr;
 }
 
 }  // namespace chain

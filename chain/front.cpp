@@ -1,6 +1,7 @@
 #include "front.hpp"
 
 #include <iostream>
+#include <string>
 
 #include "input.hpp"
 #include "output.hpp"
@@ -10,11 +11,16 @@ namespace chain {
 
 int solve(int argc) {
   if (!io::output_open(program)) return 1;
-  io::hint_arguments(argc, program, "a and b");
+  io::Input in{program, argc > 1};
+  const std::string example = std::string("echo 3 2 | ") + program;
+  io::hint_arguments(in, "a and b", example.c_str());
   std::int64_t a = 0;
   std::int64_t b = 0;
-  if (!io::read_integer(a, "a", program) || !io::read_integer(b, "b", program)) return 1;
-  if (const char* why = refuse(a, b)) return io::print_error(program, why);
+  if (!io::read_integer(a, "a", in) || !io::read_integer(b, "b", in)) return 1;
+  if (const char* why = refuse(a, b)) {
+    const std::int64_t value = why[0] == 'a' ? a : b;
+    return io::print_error(program, why + (", not " + std::to_string(value)));
+  }
   start_walk(program, a, b);
   const std::int64_t r = f(a, b);
   end_walk();

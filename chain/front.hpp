@@ -13,7 +13,8 @@ extern const char program[];
 // and 0 for every other b, even for b = 0, where the count is 1.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
-// Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr.
+// Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr; the
+// reason starts with the name of the number it is about, whose value solve() adds.
 const char* refuse(std::int64_t a, std::int64_t b);
 
 // Reads a and b from standard input and writes f(a, b) on one line, for a program given

@@ -1,14 +1,16 @@
 #include "progress.hpp"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <csignal>
 #include <initializer_list>
 #include <limits>
 namespace chain {
@@ -49,8 +51,10 @@ const char* name = "";
 std::int64_t top_a = 0;
 std::int64_t top_b = 0;
 
-bool terminal = false;     // standard error is a terminal
-std::size_t row = 0;       // the columns of status text on the cursor's row
+bool terminal = false;  // standard error is a terminal
+// A status line is on the terminal, on the cursor's row, with the cursor at its start;
+// read by the signal handlers too.
+volatile std::sig_atomic_t shown = 0;
 clock::time_point due{};   // when the status line is next written
 clock::time_point last{};  // the time of the last look
 double last_cpu = 0;       // the processor time spent up to the last look, in s
@@ -91,9 +95,10 @@ std::string short_number(Count c) {
 }
 
 // How long `seconds` is, for seconds >= 0, in the largest unit of which it is at least
-// one (two of days and of years), rounded to a whole number of it that is at least 1:
-// "about 3 s left", "about 12 min left", "about 5 h left", "about 4 days left" or "about
-// 37 years left"; past 1000 years (infinity too), "more than 1000 years left".
+// one (two of days and of years), rounded to a whole number of it that is at least 1,
+// hours with the minutes beside them: "about 3 s left", "about 12 min left", "about 4 h
+// 12 min left", "about 5 h left", "about 4 days left" or "about 37 years left"; past
+// 1000 years (infinity too), "more than 1000 years left".
 std::string time_left(double seconds) {
   if (!(seconds <= longest_years * year)) return "more than 1000 years left";
   struct Unit {
@@ -108,6 +113,15 @@ std::string time_left(double seconds) {
                             {"years", year, 0}};
   const Unit* u = units;
   while (u->next > 0 && std::round(seconds / u->length) >= u->next) ++u;
+  if (u->length == 3600) {
+    const double minutes = std::round(seconds / 60);
+    const double hours = std::floor(minutes / 60);
+    const double rest = minutes - 60 * hours;
+    std::string text = "about ";
+    text.append(whole(hours)).append(" h");
+    if (rest > 0) text.append(" ").append(whole(rest)).append(" min");
+    return text.append(" left");
+  }
   const double n = std::max(1.0, std::round(seconds / u->length));
   return "about " + whole(n) + " " + u->name + " left";
 }
@@ -160,24 +174,81 @@ bool in_foreground() {
   return group == -1 || group == getpgrp();
 }
 
-// Writes text on standard error as it is; a failure there is not the answer's concern.
+// Writes text on standard error as it is, in one write, which a signal handler's
+// erase cannot split; a failure there is not the answer's concern.
 void say(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  (void)!write(STDERR_FILENO, text.data(), text.size());
 }
 
-// Replaces the status text on the cursor's row with text, for a terminal of `width`
-// columns and text shorter than that: a carriage return, the text, and spaces over what
-// the old text left within the width; after an empty text the cursor goes back to the
-// start of the row. Nothing but printable text, spaces and carriage returns is sent, so
-// that every terminal shows it alike.
-void put(const std::string& text, std::size_t width) {
-  if (text.empty() && row == 0) return;
-  std::string line = "\r" + text;
-  const std::size_t cover = std::min(row, width - 1);
-  if (cover > text.size()) line.append(cover - text.size(), ' ');
-  if (text.empty()) line += '\r';
+// What erases the status line from the cursor, at its start: a carriage return and the
+// erase to the end of the screen, which covers every row that a terminal narrowed under
+// the line has wrapped it onto.
+constexpr char erase[] = "\r\x1b[J";
+
+// Shows text, shorter than the terminal's width, as the status line in place of the
+// one shown: a carriage return, the text, the erase of what is left after it of the
+// old line, and a carriage return, so that the cursor waits at the start of the line;
+// an empty text erases the line.
+void put(const std::string& text) {
+  if (text.empty()) {
+    if (shown != 0) say(erase);
+    shown = 0;
+    return;
+  }
+  shown = 1;  // first, so that a signal arriving in the write erases what it wrote
+  std::string line = "\r";
+  line.append(text).append("\x1b[J\r");
   say(line);
-  row = text.size();
+}
+
+// The signals on which the line is erased before the program ends as the signal ends it:
+// an interrupt (Ctrl-C), a quit (Ctrl-\\), a termination and a hang-up.
+constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// The dispositions the signals had before start_walk(), ending's and then SIGTSTP's.
+struct sigaction kept[std::size(ending) + 1];
+
+// Whether the handlers of this walk are in place.
+bool handling = false;
+
+// Erases the line if one is shown and the process is in the foreground, from a signal
+// handler: with async-signal-safe calls alone, errno left as it was.
+void erase_from_handler() {
+  const int err = errno;
+  if (shown != 0 && in_foreground()) (void)!write(STDERR_FILENO, erase, sizeof erase - 1);
+  shown = 0;
+  errno = err;
+}
+
+// The handler of the ending signals, installed to run once and undeferred: erases the
+// line, then raises the signal again, which its default disposition now carries out.
+void end_on(int signal) {
+  erase_from_handler();
+  std::raise(signal);
+}
+
+// The handler of a stop from the terminal (Ctrl-Z): erases the line, stops as the
+// default disposition does and, once continued, handles the next stop again.
+void stop_on(int signal) {
+  erase_from_handler();
+  struct sigaction stop {};
+  struct sigaction mine {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(signal, &stop, &mine);
+  std::raise(signal);  // returns once the process is continued
+  // cppcheck-suppress unreachableCode
+  sigaction(signal, &mine, nullptr);
+}
+
+// Installs handler for signal with flags, unless the signal is ignored, as a job in the
+// background of a shell without job control is started; keeps the old disposition.
+void handle(int signal, void (*handler)(int), unsigned flags, struct sigaction& old) {
+  struct sigaction mine {};
+  mine.sa_handler = handler;
+  mine.sa_flags = static_cast<int>(flags);
+  sigemptyset(&mine.sa_mask);
+  sigaction(signal, nullptr, &old);
+  if (old.sa_handler != SIG_IGN) sigaction(signal, &mine, nullptr);
 }
 
 }  // namespace
@@ -199,13 +270,11 @@ void budget_spent(std::int64_t last_b) {
   if (now < due) return;
   due = now + std::chrono::seconds(1);
   if (!in_foreground()) {
-    row = 0;  // the shell has moved the cursor on from the row of the last text
+    shown = 0;  // the shell has moved the cursor on from the row of the line
     return;
   }
-  const std::size_t width = columns();
   put(status(name, static_cast<double>(visited_before),
-             visits_about(top_a, top_b, last_b), active, width),
-      width);
+             visits_about(top_a, top_b, last_b), active, columns()));
 }
 
 void count_levels_one_by_one(std::int64_t n, std::int64_t a, std::int64_t last_b) {
@@ -248,14 +317,26 @@ void start_walk(const char* program, std::int64_t a, std::int64_t b) {
   last_cpu = terminal ? cpu_seconds() : 0;
   due = last + std::chrono::seconds(1);
   active = 0;
-  row = 0;
+  shown = 0;
   visited_before = 0;
   budget_given = visit_budget = terminal ? budget_per_look : endless;
+  if (!terminal || handling) return;
+  for (std::size_t k = 0; k < std::size(ending); ++k) {
+    handle(ending[k], end_on, SA_RESETHAND | SA_NODEFER, kept[k]);
+  }
+  handle(SIGTSTP, stop_on, SA_RESTART | SA_NODEFER, kept[std::size(ending)]);
+  handling = true;
 }
 
 void end_walk() {
-  if (row > 0 && in_foreground()) put("", columns());
-  row = 0;
+  if (shown != 0 && in_foreground()) put("");
+  shown = 0;
+  if (!handling) return;
+  for (std::size_t k = 0; k < std::size(ending); ++k) {
+    sigaction(ending[k], &kept[k], nullptr);
+  }
+  sigaction(SIGTSTP, &kept[std::size(ending)], nullptr);
+  handling = false;
 }
 
 std::string status(const std::string& program, double done, Count total, double seconds,

@@ -2,10 +2,12 @@
 
 // The progress of a walk, shown on standard error when that is a terminal: once the walk
 // has run for a second, one status line, rewritten in place about once a second and
-// erased before the answer is written. The line is cut to the terminal's width, holds
-// no escape sequence, and is written only while the process is in the terminal's
-// foreground. It reads the count of visited values (visits.hpp) and looks at the clock
-// only when the walk has spent its budget of values.
+// erased before the answer is written, and before the program ends or stops on a signal
+// from the terminal or a termination. The line is cut to the terminal's width, leaves
+// the cursor at its start and is erased to the end of the screen, so that a resize that
+// wraps it leaves nothing behind; it is written only while the process is in the
+// terminal's foreground. It reads the count of visited values (visits.hpp) and looks at
+// the clock only when the walk has spent its budget of values.
 
 #include <cstdint>
 #include <optional>
@@ -35,11 +37,12 @@ Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
 std::uint64_t visited();
 
 // Starts counting the walk of (a, b) by the program `name` afresh, and decides once
-// whether standard error is a terminal on which to show its progress.
+// whether standard error is a terminal on which to show its progress; there, handles
+// SIGINT, SIGQUIT, SIGTERM, SIGHUP and SIGTSTP, unless ignored, until end_walk().
 void start_walk(const char* name, std::int64_t a, std::int64_t b);
 
 // Erases the status line if one is shown and the process is in the foreground, so that
-// the terminal is left as before.
+// the terminal is left as before, and gives the signals back their dispositions.
 void end_walk();
 
 // The status line of `program` after `done` of `total` values in `seconds` of running,

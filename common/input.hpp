@@ -59,22 +59,40 @@ inline std::string quoted(const std::string& word) {
   return out + (word.size() > quoted_bytes ? "...'" : "'");
 }
 
+// The reading of a program's numbers from standard input, one after the other.
+struct Input {
+  const char* program;  // the start of its error lines
+  bool arguments;       // it was given arguments, which it ignores
+  // The name and the text of the number read last when a byte other than white space
+  // follows it, so that a refusal of what follows quotes the word, such as 3x, whole.
+  const char* glued = nullptr;
+  std::string text{};
+};
+
 // Reads the next integer of standard input into v as operator>> does: white space, an
 // optional sign, then decimal digits up to the first other character, which is left
-// unread. When it cannot, writes program's error line about the number x and returns
-// false: x is missing when only white space is left; a word that is not an integer or
-// does not fit in T is quoted, read up to the next white space for that. A read that
-// fails, even right after the digits, is an error of its own with the failing read's
-// reason.
+// unread. When it cannot, writes the program's error line about the number x and
+// returns false: x is missing when only white space is left, from standard input when
+// the program was given arguments; a word that is not an integer or does not fit in T
+// is quoted, read up to the next white space for that, and when it follows the digits
+// of the number before it directly, that number is not an integer, quoted with them. A
+// read that fails, even right after the digits, is an error of its own with the failing
+// read's reason.
 template <class T>
-bool read_integer(T& v, const char* x, const char* program) {
+bool read_integer(T& v, const char* x, Input& in) {
   const std::string name = x;
+  const char* program = in.program;
+  const char* glued = in.glued;
+  in.glued = nullptr;
   int c = next_byte(false);
-  for (; c != EOF && is_space(c); c = next_byte(false)) next_byte(true);
+  for (; c != EOF && is_space(c); c = next_byte(false)) next_byte(true), glued = nullptr;
   if (c == EOF) {
     const int err = errno;
     if (read_failed()) {
       print_error(program, "cannot read the input", err);
+    } else if (in.arguments) {
+      print_error(program,
+                  name + " is missing from standard input; arguments are ignored");
     } else {
       print_error(program, name + " is missing");
     }
@@ -99,10 +117,18 @@ bool read_integer(T& v, const char* x, const char* program) {
     print_error(program, "cannot read the input", errno);
     return false;
   }
-  if (digits && !overflow) return true;
+  if (digits && !overflow) {
+    if (c != EOF && !is_space(c)) in.glued = x, in.text = word;
+    return true;
+  }
   // The rest of the word, for the quote; a read that fails here ends the word.
   for (; c != EOF && !is_space(c) && word.size() <= quoted_bytes; c = next_byte(false)) {
     word += static_cast<char>(next_byte(true));
+  }
+  if (glued != nullptr) {
+    print_error(program,
+                glued + std::string(" is not an integer: ") + quoted(in.text + word));
+    return false;
   }
   const int width = std::numeric_limits<T>::digits + 1;
   const std::string why = digits
@@ -114,11 +140,11 @@ bool read_integer(T& v, const char* x, const char* program) {
 
 // When the program was given arguments and standard input is a terminal, where it would
 // otherwise wait in silence, writes one line on standard error saying that it ignores
-// them and reads `numbers` ("a and b") from standard input.
-inline void hint_arguments(int argc, const char* program, const char* numbers) {
-  if (argc > 1 && isatty(STDIN_FILENO) == 1) {
-    std::cerr << program << ": arguments are ignored; reading " << numbers
-              << " from standard input\n";
+// them and how to give it `numbers` ("a and b"), with an example command.
+inline void hint_arguments(const Input& in, const char* numbers, const char* example) {
+  if (in.arguments && isatty(STDIN_FILENO) == 1) {
+    std::cerr << in.program << ": arguments are ignored; type " << numbers
+              << " and press Enter, or run: " << example << "\n";
   }
 }
 

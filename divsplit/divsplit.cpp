@@ -17,10 +17,11 @@ const char program[] = "divsplit";
 
 int main(int argc, char**) {
   if (!io::output_open(program)) return 1;
-  io::hint_arguments(argc, program, "n and k");
+  io::Input in{program, argc > 1};
+  io::hint_arguments(in, "n and k", "echo 60 7 | divsplit");
   std::int32_t n = 0;
   std::int32_t k = 0;
-  if (!io::read_integer(n, "n", program) || !io::read_integer(k, "k", program)) return 1;
+  if (!io::read_integer(n, "n", in) || !io::read_integer(k, "k", in)) return 1;
   std::vector<std::int32_t> factors;
   if (!divs::split(n, k, factors)) return io::write_line(program, -1) ? 0 : 1;
   const bool written = io::write_line(program, factors.size()) &&

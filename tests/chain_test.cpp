@@ -530,32 +530,41 @@ TEST(ChainFrontEnd, ReadsAnyWhiteSpaceAndStopsAfterB) {
 // Each limit of the walks' domain from both sides: the nearest pair answered and the
 // nearest one refused. a = 62 is below, where the walk is too long to finish.
 TEST(ChainFrontEnd, EveryBoundHoldsOnBothSides) {
-  const std::string negative = "a must not be negative", above = "a must be at most 62";
-  const std::string b = "b must not be negative";
+  // Each refusal names the value refused.
+  const auto negative = [](const std::string& a) {
+    return "a must be 0 or more, not " + a;
+  };
+  const auto above = [](const std::string& a) {
+    return "a must be at most 62, not " + a;
+  };
+  const auto b = [](const std::string& v) { return "b must be 0 or more, not " + v; };
+  const auto one = [](const std::string& a) {
+    return "a must be 0 or more when b is 1, not " + a;
+  };
   const std::string max = "9223372036854775807", min = "-9223372036854775808";
   holds({
-      {chainfull, "0 1", "1\n", "-1 1", negative},
-      {chainfull, "0 5", "1\n", "-1 5", negative},
-      {chainfull, "1 5", "6\n", min + " 5", negative},
-      {chainfull, "-1 0", "1\n", "-1 1", negative},  // b = 0 needs no walk
-      {chainfull, "63 0", "1\n", "63 1", above},
-      {chainfull, max + " 0", "1\n", max + " 3", above},
-      {chainfull, "64 0", "1\n", "64 2", above},
-      {chainfull, "1 0", "1\n", "1 -1", b},
-      {chainfull, "0 -1", "1\n", "1 -1", b},  // a = 0 needs no walk
-      {chainfull, "5 0", "1\n", "5 " + min, b},
-      {chainmix, "0 1", "1\n", "-1 1", negative},
-      {chainmix, max + " 1", line(power(2, INT64_MAX)), min + " 1", negative},
-      {chainmix, "0 2", "1\n", "-1 2", negative},
-      {chainmix, "-1 0", "1\n", "-1 2", negative},
-      {chainmix, "63 1", "291172004\n", "63 2", above},  // b = 1 needs no walk
-      {chainmix, "1000 1", line(power(2, 1000)), "1000 5", above},
-      {chainmix, "63 0", "1\n", "63 2", above},
-      {chainmix, "1 0", "1\n", "1 -1", b},
-      {chainmix, "0 -1", "1\n", "1 -1", b},
-      {chainone, "0 1", "1\n", "-1 1", "a must not be negative when b is 1"},
-      {chainone, "-1 0", "0\n", "-1 1", "a must not be negative when b is 1"},
-      {chainone, "-1 2", "0\n", min + " 1", "a must not be negative when b is 1"},
+      {chainfull, "0 1", "1\n", "-1 1", negative("-1")},
+      {chainfull, "0 5", "1\n", "-1 5", negative("-1")},
+      {chainfull, "1 5", "6\n", min + " 5", negative(min)},
+      {chainfull, "-1 0", "1\n", "-1 1", negative("-1")},  // b = 0 needs no walk
+      {chainfull, "63 0", "1\n", "63 1", above("63")},
+      {chainfull, max + " 0", "1\n", max + " 3", above(max)},
+      {chainfull, "64 0", "1\n", "64 2", above("64")},
+      {chainfull, "1 0", "1\n", "1 -1", b("-1")},
+      {chainfull, "0 -1", "1\n", "1 -1", b("-1")},  // a = 0 needs no walk
+      {chainfull, "5 0", "1\n", "5 " + min, b(min)},
+      {chainmix, "0 1", "1\n", "-1 1", negative("-1")},
+      {chainmix, max + " 1", line(power(2, INT64_MAX)), min + " 1", negative(min)},
+      {chainmix, "0 2", "1\n", "-1 2", negative("-1")},
+      {chainmix, "-1 0", "1\n", "-1 2", negative("-1")},
+      {chainmix, "63 1", "291172004\n", "63 2", above("63")},  // b = 1 needs no walk
+      {chainmix, "1000 1", line(power(2, 1000)), "1000 5", above("1000")},
+      {chainmix, "63 0", "1\n", "63 2", above("63")},
+      {chainmix, "1 0", "1\n", "1 -1", b("-1")},
+      {chainmix, "0 -1", "1\n", "1 -1", b("-1")},
+      {chainone, "0 1", "1\n", "-1 1", one("-1")},
+      {chainone, "-1 0", "0\n", "-1 1", one("-1")},
+      {chainone, "-1 2", "0\n", min + " 1", one(min)},
   });
 }
 
@@ -564,10 +573,10 @@ TEST(ChainFrontEnd, EveryBoundHoldsOnBothSides) {
 TEST(ChainFrontEnd, OfTwoBrokenLimitsTheFirstInOrderIsSaid) {
   const std::string min = "-9223372036854775808";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"63 -1", "a must be at most 62"},
-      {"9223372036854775807 " + min, "a must be at most 62"},
-      {"-1 -1", "a must not be negative"},
-      {min + " -5", "a must not be negative"},
+      {"63 -1", "a must be at most 62, not 63"},
+      {"9223372036854775807 " + min, "a must be at most 62, not 9223372036854775807"},
+      {"-1 -1", "a must be 0 or more, not -1"},
+      {min + " -5", "a must be 0 or more, not " + min},
   };
   for (const std::string& program : {chainfull, chainmix}) {
     for (const auto& [input, error] : cases)

@@ -96,11 +96,11 @@ void visits_as(const std::string& traced, std::int64_t last_b,
   }
 }
 
-// The examples of a Markdown document: in its ```sh blocks, each line "$ echo INPUT |
-// PROGRAM" with the lines after it up to the next "$ " line or the block's end, which
-// are what the program prints.
+// The examples of a Markdown document: in its ```sh blocks, each line "$ COMMAND" with
+// the lines after it up to the next "$ " line or the block's end, which are what the
+// command prints.
 struct Example {
-  std::string input, program, printed;
+  std::string command, printed;
 };
 std::vector<Example> examples_in(const std::string& markdown) {
   std::vector<Example> out;
@@ -116,33 +116,18 @@ std::vector<Example> examples_in(const std::string& markdown) {
       if (!out.empty()) out.back().printed += line + "\n";
       continue;
     }
-    const std::size_t bar = line.rfind(" | ");
-    if (line.rfind("$ echo ", 0) != 0 || bar == std::string::npos) {
-      ADD_FAILURE() << "cannot run the example '" << line << "'";
-      continue;
-    }
-    out.push_back({line.substr(7, bar - 7), line.substr(bar + 3), ""});
+    out.push_back({line.substr(2), ""});
   }
   return out;
 }
 
-// The program of that name.
-std::string program_named(const std::string& name) {
-  for (const std::string* p : {&chainfull, &chainmix, &chainone, &divsplit, &triprod}) {
-    if (named(*p) == name) return *p;
-  }
-  ADD_FAILURE() << "no program " << name;
-  return "";
-}
-
+// Each example runs as it is shown, by the shell, with the programs on the path.
 TEST(Docs, TheReadmeExamplesPrintWhatTheyShow) {
   const std::vector<Example> examples = examples_in(source("README.md"));
   EXPECT_GE(examples.size(), 5u);
   for (const Example& e : examples) {
-    const std::string program = program_named(e.program);
-    if (program.empty()) continue;
-    SCOPED_TRACE(e.program + " <<< '" + e.input + "'");
-    const Result r = run(program, e.input + "\n");
+    SCOPED_TRACE("$ " + e.command);
+    const Result r = run_shell(e.command);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.out + r.err, e.printed);
     EXPECT_EQ(r.status, r.err.empty() ? 0 : 1);
@@ -193,13 +178,21 @@ void last_level_visits(const std::string& traced, std::int64_t last_b) {
 void chainmix_walks_a_up_to_62() {
   answers(chainmix, "63 1", "291172004\n");
   answers(chainmix, "9223372036854775807 1", std::to_string(power(2, INT64_MAX)) + "\n");
-  refuses(chainmix, "63 2", "chainmix: a must be at most 62\n");
-  refuses(chainmix, "63 -1", "chainmix: a must be at most 62\n");
-  refuses(chainmix, "-1 1", "chainmix: a must not be negative\n");
+  refuses(chainmix, "63 2", "chainmix: a must be at most 62, not 63\n");
+  refuses(chainmix, "63 -1", "chainmix: a must be at most 62, not 63\n");
+  refuses(chainmix, "-1 1", "chainmix: a must be 0 or more, not -1\n");
 }
 
 TEST(Docs, EveryClaimIsInItsTextAndHolds) {
   const std::vector<Claim> claims = {
+      {"README.md",
+       "`man -l man/chainfull.1` (which `man/chainmix.1` and `man/chainone.1` lead to as "
+       "well)",
+       [] {
+         const std::string page = source("man/chainfull.1");
+         EXPECT_EQ(source("man/chainmix.1"), page);
+         EXPECT_EQ(source("man/chainone.1"), page);
+       }},
       {"README.md", "`1 100000000` (100000001)",
        [] {
          answers(chainfull, "1 100000000", "100000001\n");

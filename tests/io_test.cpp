@@ -50,7 +50,6 @@ TEST(Input, UnreadableInputIsRefused) {
       {"3 y", 1, "is not an integer: 'y'"},
       {"3 -", 1, "is not an integer: '-'"},
       {"3\n+", 1, "is not an integer: '+'"},
-      {"3.5 2", 1, "is not an integer: '.5'"},
       {"1 99999999999999999999999999", 1,
        "is out of the {bits}-bit range: '99999999999999999999...'"},
       // A NUL byte is a character like any other, neither white space nor an end; CR,
@@ -62,7 +61,6 @@ TEST(Input, UnreadableInputIsRefused) {
       {"\f", 0, "is missing"},
       {"\r\n\v\f", 0, "is missing"},
       {"\r-", 0, "is not an integer: '-'"},
-      {"3\0"s, 1, "is not an integer: '\\0'"},
       {"3 \0 2"s, 1, "is not an integer: '\\0'"},
       {"3\r\n", 1, "is missing"},
       {"3\v", 1, "is missing"},
@@ -84,24 +82,38 @@ TEST(Input, UnreadableInputIsRefused) {
 
 // The word that cannot be read is quoted up to the next white space, cut after 20 bytes,
 // with every byte that a terminal would not show as itself escaped, and the backslash
-// too; reading stops at the first byte that is not a digit, so the number before it is
-// read.
-TEST(Input, TheRefusedWordIsQuotedAsRead) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3x 2", "'x'"},
-      {"3.0 2", "'.0'"},
-      {"3,2", "',2'"},
-      {"3 abcdefghijklmnopqrst 2", "'abcdefghijklmnopqrst'"},
-      {"3 abcdefghijklmnopqrstu 2", "'abcdefghijklmnopqrst...'"},
-      {"3 " + std::string(100000, 'z'), "'zzzzzzzzzzzzzzzzzzzz...'"},
-      {"3\x01\x7f\xff\\\x1b[2J\t2"s, R"('\x01\x7f\xff\\\x1b[2J')"},
-      {"3 +-5", "'+-5'"},
+// too. Reading stops at the first byte that is not a digit, but when what follows cannot
+// be read, the word refused is the whole one typed, the number before it with it, as in
+// 3x; with white space between them, the word after it alone.
+TEST(Input, TheRefusedWordIsQuotedAsTyped) {
+  // The input, which of the numbers the refusal names, and the word quoted.
+  struct Case {
+    std::string input;
+    std::size_t at;
+    std::string quote;
+  };
+  const std::vector<Case> cases = {
+      {"3x 2", 0, "'3x'"},
+      {"3.0 2", 0, "'3.0'"},
+      {"0x3 2", 0, "'0x3'"},
+      {"3,2", 0, "'3,2'"},
+      {"-3+x 2", 0, "'-3+x'"},
+      {"3 abcdefghijklmnopqrst 2", 1, "'abcdefghijklmnopqrst'"},
+      {"3 abcdefghijklmnopqrstu 2", 1, "'abcdefghijklmnopqrst...'"},
+      {"3 " + std::string(100000, 'z'), 1, "'zzzzzzzzzzzzzzzzzzzz...'"},
+      {"1234567890abcdefghij 2", 0, "'1234567890abcdefghij'"},
+      {"1234567890abcdefghijk 2", 0, "'1234567890abcdefghij...'"},
+      {"3\x01\x7f\xff\\\x1b[2J\t2"s, 0, R"('3\x01\x7f\xff\\\x1b[2J')"},
+      {"3 \x01\x7f\xff\\\x1b[2J\t2"s, 1, R"('\x01\x7f\xff\\\x1b[2J')"},
+      {"3 +-5", 1, "'+-5'"},
+      {"3\0"s, 0, "'3\\0'"},
+      {"3 \0"s, 1, "'\\0'"},
   };
   for (const Reader& p : readers()) {
     if (p.numbers.size() < 2) continue;  // triprod reads only n
-    for (const auto& [input, quote] : cases) {
-      refuses(p.path, input,
-              p.name + ": " + p.numbers[1] + " is not an integer: " + quote + "\n");
+    for (const Case& c : cases) {
+      refuses(p.path, c.input,
+              p.name + ": " + p.numbers[c.at] + " is not an integer: " + c.quote + "\n");
     }
     refuses(p.path, "3 1234567890123456789012345",
             p.name + ": " + p.numbers[1] + " is out of the " + std::to_string(p.bits) +
@@ -199,26 +211,42 @@ TEST(Arguments, ChangeNothing) {
       answers(p.path, p.sample, p.answer, how);
       refuses(p.path, "x",
               p.name + ": " + p.numbers.front() + " is not an integer: 'x'\n", how);
+      // A number missing says where the numbers come from.
+      refuses(p.path, p.numbers.size() > 1 ? "1" : "",
+              p.name + ": " + p.numbers.back() +
+                  " is missing from standard input; arguments are ignored\n",
+              how);
     }
   }
 }
 
 // At a terminal, where a program would wait in silence for input while its user thinks
-// it reads its arguments, one line says that it does not, and it goes on to answer
-// what is typed. Without arguments nothing is said.
+// it reads its arguments, one line says that it does not and how to give the numbers,
+// with an example that runs, and it goes on to answer what is typed. Without arguments
+// nothing is said.
 TEST(Arguments, AtATerminalAreSaidToBeIgnored) {
   for (const Reader& p : readers()) {
     std::string numbers = p.numbers.front();
     if (p.numbers.size() > 1) numbers += " and " + p.numbers.back();
-    const std::string hint = p.name + ": arguments are ignored; reading " + numbers +
-                             " from standard input\r\n";
+    const std::string hint = p.name + ": arguments are ignored; type " + numbers +
+                             " and press Enter, or run: ";
     SCOPED_TRACE(p.name);
     const Result r =
         run(p.path, p.sample,
             Launch{.args = {"3", "2"}, .in = Stdin::typed, .tty = Terminal::err});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, p.answer);
-    EXPECT_EQ(r.err, hint);
+    ASSERT_EQ(r.err.rfind(hint, 0), 0u) << r.err;
+    // The example runs as shown: "echo INPUT | PROGRAM", then a terminal's line end.
+    const std::string example = r.err.substr(hint.size());
+    const std::string tail = " | " + p.name + "\r\n";
+    ASSERT_EQ(example.rfind("echo ", 0), 0u) << example;
+    ASSERT_GE(example.size(), 5 + tail.size()) << example;
+    ASSERT_EQ(example.substr(example.size() - tail.size()), tail) << example;
+    const Result shown_run =
+        run(p.path, example.substr(5, example.size() - 5 - tail.size()) + "\n");
+    EXPECT_EQ(shown_run.status, 0) << example;
+    EXPECT_EQ(shown_run.err, "") << example;
     answers(p.path, p.sample, p.answer, Launch{.in = Stdin::typed, .tty = Terminal::err});
   }
 }

@@ -23,11 +23,13 @@ namespace {
 // ends in the placeholder for the system's reason, `reasoned` is set, text keeps what
 // comes before the placeholder and examples holds the reasons the page gives for it.
 // When it ends in the placeholder for a quoted word, `quoted` is set and text keeps what
-// comes before the quotes.
+// comes before the quotes; when it ends in the placeholder for a value, `valued` is set
+// and text keeps what comes before it.
 struct Listed {
   std::string text;
   bool reasoned = false;
   bool quoted = false;
+  bool valued = false;
   std::vector<std::string> examples;
 };
 
@@ -106,6 +108,12 @@ void record(const std::string& tag, const std::vector<std::string>& programs,
     listed.text.erase(listed.text.size() - word.size());
     listed.quoted = true;
   }
+  const std::string value = "{value}";
+  if (listed.text.size() > value.size() &&
+      listed.text.substr(listed.text.size() - value.size()) == value) {
+    listed.text.erase(listed.text.size() - value.size());
+    listed.valued = true;
+  }
   EXPECT_EQ(listed.text.find('{'), std::string::npos) << "unknown placeholder: " << tag;
   for (const std::string& program : programs) {
     if (who == "{prog}" || who == program) into[program].push_back(listed);
@@ -148,6 +156,13 @@ bool matches(const Listed& listed, const std::string& message) {
            message.rfind(listed.text, 0) == 0 && message[listed.text.size()] == '\'' &&
            message.back() == '\'';
   }
+  if (listed.valued) {
+    const std::string rest =
+        message.rfind(listed.text, 0) == 0 ? message.substr(listed.text.size()) : "";
+    const std::size_t digits = rest.rfind('-', 0) == 0 ? 1 : 0;
+    return rest.size() > digits &&
+           rest.find_first_not_of("0123456789", digits) == std::string::npos;
+  }
   if (!listed.reasoned) return message == listed.text;
   return message.size() > listed.text.size() && message.rfind(listed.text, 0) == 0;
 }
@@ -179,8 +194,8 @@ std::vector<std::string> provoking(const Reader& p) {
 // Every message program prints after "program: " for the provoking inputs, with standard
 // input closed, a directory and a terminal that hangs up, with standard output closed,
 // and with its answer written to a full disk and to a file that can take none of it
-// while SIGXFSZ is ignored; and the notice it prints when it is given arguments at a
-// terminal. Each must be one line.
+// while SIGXFSZ is ignored, and with arguments given and a number missing; and the
+// notice it prints when it is given arguments at a terminal. Each must be one line.
 std::set<std::string> printed(const Reader& p) {
   std::vector<std::pair<std::string, Launch>> runs;
   for (const std::string& input : provoking(p)) runs.push_back({input, Launch{}});
@@ -190,6 +205,9 @@ std::set<std::string> printed(const Reader& p) {
   runs.push_back({p.sample, Launch{.output = Stdout::closed}});
   runs.push_back({p.sample, Launch{.sink = "/dev/full"}});
   runs.push_back({p.sample, Launch{.limit = 0, .ignore = true}});
+  // A number missing from a program given arguments.
+  runs.push_back({"", Launch{.args = {"1"}}});
+  runs.push_back({"1", Launch{.args = {"1"}}});
   std::set<std::string> messages;
   const std::string start = p.name + ": ";
   for (const auto& [input, how] : runs) {

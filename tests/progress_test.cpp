@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -29,6 +31,7 @@
 #include "expect.hpp"
 #include "oracle.hpp"
 #include "run.hpp"
+#include "screen.hpp"
 
 namespace {
 
@@ -122,8 +125,10 @@ TEST(Status, ReadsAsAPersonReadsIt) {
       {3.906e9, of(1.05e10), 1.774, "37.2% of 1.05e10 values, about 3 s left"},
       {1, of(60.4), 1, "1.6% of 60 values, about 59 s left"},
       {1, of(60.6), 1, "1.6% of 61 values, about 1 min left"},
-      {1, of(5401), 1, "0.018% of 5401 values, about 2 h left"},
-      {1, of(1 + 47.4 * 3600), 1, "0.00058% of 170641 values, about 47 h left"},
+      {1, of(3541), 1, "0.028% of 3541 values, about 59 min left"},
+      {1, of(3571), 1, "0.028% of 3571 values, about 1 h left"},
+      {1, of(5401), 1, "0.018% of 5401 values, about 1 h 30 min left"},
+      {1, of(1 + 47.4 * 3600), 1, "0.00058% of 170641 values, about 47 h 24 min left"},
       {1, of(1 + 48 * 3600), 1, "0.00057% of 172801 values, about 2 days left"},
       {1, of(1 + 729 * day), 1, "1.5e-6% of 6.30e7 values, about 729 days left"},
       {1, of(1 + 730 * day), 1, "1.5e-6% of 6.31e7 values, about 2 years left"},
@@ -137,6 +142,8 @@ TEST(Status, ReadsAsAPersonReadsIt) {
       {9996, of(10000), 1, "99.9% of 10000 values, about 1 s left"},
       {999999, of(1e6), 1, "99.9% of 1.00e6 values, about 1 s left"},
       {4e9, of(4e9), 1, "100.0% of 4.00e9 values, about 1 s left"},
+      {1, of(1000), 1, "0.1% of 1000 values, about 17 min left"},
+      {1, of(9.9951e9), 1e-9, "1.0e-8% of 1.00e10 values, about 10 s left"},
       {0, of(4e9), 1, "0% of 4.00e9 values"},
   };
   for (const Case& c : cases) {
@@ -167,53 +174,40 @@ TEST(Status, FitsTheWidthLessOneColumn) {
   }
 }
 
-// What a terminal of `width` columns shows once it has been sent bytes made of text,
-// "\r" and "\n": its rows, each ended by "\n", then the row the cursor is on, its
-// trailing spaces cut. A character past the last column starts a new row, as a terminal
-// wraps a long line. Any other control byte, an escape sequence above all, fails the
-// calling test.
-std::string screen(const std::string& bytes, std::size_t width = 80) {
-  std::vector<std::string> rows(1);
-  std::size_t column = 0;
-  for (const char ch : bytes) {
-    if (ch == '\r') {
-      column = 0;
-    } else if (ch == '\n') {
-      rows.emplace_back(), column = 0;
-    } else if (static_cast<unsigned char>(ch) < 32 || ch == 127) {
-      ADD_FAILURE() << "a control byte " << static_cast<int>(ch) << " in '"
-                    << shown(bytes) << "'";
-    } else {
-      if (column == width) rows.emplace_back(), column = 0;
-      std::string& row = rows.back();
-      if (column < row.size()) row[column] = ch;
-      if (column >= row.size()) row += ch;
-      ++column;
-    }
-  }
-  std::string text;
-  for (std::string& row : rows) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    text += row + "\n";
-  }
-  text.pop_back();
-  return text;
-}
-
 // The status lines that program wrote among bytes sent to a terminal: each text that
-// starts right after a "\r" with the program's name and ends before the next "\r" or
-// "\n", less the spaces that cover an older and longer text.
+// starts right after a "\r" with the program's name and ends before the next "\r", "\n"
+// or escape sequence.
 std::vector<std::string> statuses(const std::string& bytes, const std::string& program) {
   std::vector<std::string> found;
   const std::string start = '\r' + named(program) + ": ";
   for (auto at = bytes.find(start); at != std::string::npos;
        at = bytes.find(start, at + 1)) {
-    const auto end = std::min(bytes.find_first_of("\r\n", at + 1), bytes.size());
-    std::string text = bytes.substr(at + 1, end - at - 1);
-    text.erase(text.find_last_not_of(' ') + 1);
-    found.push_back(text);
+    const auto end = std::min(bytes.find_first_of("\r\n\x1b", at + 1), bytes.size());
+    found.push_back(bytes.substr(at + 1, end - at - 1));
   }
   return found;
+}
+
+// A resize of the terminal during a run: after how many bytes of standard error the
+// width became `columns`.
+struct Resize {
+  std::size_t at;
+  unsigned short columns;
+};
+
+// What a terminal of `width` columns shows once it has been sent bytes, resized on the
+// way as `resizes` says (Screen).
+std::string screen(const std::string& bytes, std::size_t width = 80,
+                   const std::vector<Resize>& resizes = {}) {
+  Screen s(width);
+  std::size_t done = 0;
+  for (const Resize& r : resizes) {
+    s.put(bytes.substr(done, r.at - done));
+    s.resize(r.columns);
+    done = r.at;
+  }
+  s.put(bytes.substr(done));
+  return s.text();
 }
 
 // What a status line reads: its share in percent and its time left in seconds.
@@ -222,7 +216,8 @@ struct Reading {
 };
 
 // What line reads when it is "START S% of TOTAL values, about N UNIT left", N a whole
-// number and UNIT one of s, min, h, days and years; nothing otherwise.
+// number and UNIT one of s, min, h, days and years, or "... about N h M min left";
+// nothing otherwise.
 std::optional<Reading> reading(const std::string& line, const std::string& start,
                                const std::string& total) {
   const std::string middle = "% of " + total + " values, about ";
@@ -230,18 +225,28 @@ std::optional<Reading> reading(const std::string& line, const std::string& start
   if (line.rfind(start, 0) != 0 || percent == std::string::npos) return std::nullopt;
   const std::string share = line.substr(start.size(), percent - start.size());
   std::istringstream rest(line.substr(percent + middle.size()));
-  long n = 0;
-  std::string unit, word, more;
-  const bool read = static_cast<bool>(rest >> n >> unit >> word) && !(rest >> more);
   const std::vector<std::pair<std::string, double>> units = {
       {"s", 1}, {"min", 60}, {"h", 3600}, {"days", 86400}, {"years", 365.25 * 86400}};
-  const auto unit_at = std::find_if(units.begin(), units.end(),
-                                    [&](const auto& u) { return u.first == unit; });
-  if (!read || n < 1 || word != "left" || share.empty() || unit_at == units.end() ||
+  double left = 0;
+  std::string word;
+  std::vector<std::string> seen;  // the units read, in order
+  for (long n = 0; rest >> n >> word;) {
+    const auto unit = std::find_if(units.begin(), units.end(),
+                                   [&](const auto& u) { return u.first == word; });
+    if (n < 1 || unit == units.end()) return std::nullopt;
+    left += static_cast<double>(n) * unit->second;
+    seen.push_back(word);
+  }
+  rest.clear();
+  std::string more;
+  const bool ends = static_cast<bool>(rest >> word) && word == "left" && !(rest >> more);
+  const bool units_read =
+      seen.size() == 1 || (seen == std::vector<std::string>{"h", "min"});
+  if (!ends || !units_read || share.empty() ||
       share.find_first_not_of("0123456789.e-") != std::string::npos) {
     return std::nullopt;
   }
-  return Reading{std::stod(share), static_cast<double>(n) * unit_at->second};
+  return Reading{std::stod(share), left};
 }
 
 using clock = std::chrono::steady_clock;
@@ -301,6 +306,21 @@ double cpu_of(pid_t pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Whether process pid is in the foreground group of its controlling terminal, as /proc
+// gives its group and the terminal's.
+bool in_front(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(in, text);
+  // After the command: the state, the parent, the group, the session, the terminal and
+  // the terminal's foreground group.
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, tty = 0, front = -1;
+  fields >> state >> parent >> group >> session >> tty >> front;
+  return static_cast<bool>(fields) && group == front;
+}
+
 // A watch that stops the program, as Ctrl-Z does, once it has used a twentieth of a
 // second of the processor (times the slowdown), so that its walk is under way, and
 // continues it a second and a half later: the walk has then run for longer than the
@@ -321,24 +341,28 @@ std::function<bool(const Watched&)> held() {
   };
 }
 
-// Walks of several seconds at the least, watched until they have written three status
-// lines and the share shown has risen, which on a slow machine can take more lines: a
-// walk of many levels and a single sweep (of 2^35 values for chainfull, 2^33 for
-// chainmix) for each program, with the number of values the status must give. The lines
-// come a second apart by the program's clock; the test's reading of the first may lag,
-// and under load or an emulator the line comes at the first look at the clock after its
-// second.
+// A walk that no test outlasts, with the number of values its status gives: many levels
+// and a single sweep of 2^50 values, for each program; each gives a time left of hours
+// at the least.
+struct Hopeless {
+  std::string program, input, total;
+};
+std::vector<Hopeless> hopeless() {
+  return {
+      {chainfull, "30 3", "1.15e18"},
+      {chainfull, "50 1", "1.13e15"},
+      {chainmix, "30 4", "1.15e18"},
+      {chainmix, "50 2", "1.13e15"},
+  };
+}
+
+// Walks that cannot end in the test's time, watched until they have written three status
+// lines and the share shown has risen, which on a slow machine can take more lines, and
+// then stopped. The lines come a second apart by the program's clock; the test's reading
+// of the first may lag, and under load or an emulator the line comes at the first look
+// at the clock after its second.
 TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
-  struct Case {
-    std::string program, input, total;
-  };
-  const std::vector<Case> cases = {
-      {chainfull, "22 2", "3.14e10"},
-      {chainfull, "35 1", "3.44e10"},
-      {chainmix, "20 3", "3.49e9"},
-      {chainmix, "33 2", "8.59e9"},
-  };
-  for (const Case& c : cases) {
+  for (const Hopeless& c : hopeless()) {
     SCOPED_TRACE(named(c.program) + " <<< '" + c.input + "'");
     const std::string start = named(c.program) + ": ";
     // When each line first showed, in seconds after the run began.
@@ -373,10 +397,91 @@ TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
   }
 }
 
+// What a run on a terminal of `columns` columns goes through once its first status has
+// shown: the widths the window is given one after the other, each held until the
+// program has rewritten its line or not, and then how it ends, by a signal or, for none,
+// by finishing its walk.
+struct Course {
+  unsigned short columns;
+  std::vector<unsigned short> widths;
+  bool rewritten;  // each width is held until a status has been written at it
+  int signal;      // 0 for a walk that finishes
+};
+
+// The watch of a run that follows course: it records each resize in `resizes`, and
+// sends the signal once the last width is held.
+std::function<bool(const Watched&)> following(const Course& course,
+                                              std::vector<Resize>& resizes,
+                                              bool& signalled) {
+  return [&course, &resizes, &signalled](const Watched& w) {
+    // A line written: on a narrow terminal, the share alone, without the name.
+    const bool held =
+        resizes.empty() || !course.rewritten || w.err.size() > resizes.back().at;
+    if (signalled || !held || w.err.empty()) return false;
+    if (resizes.size() < course.widths.size()) {
+      const unsigned short columns = course.widths[resizes.size()];
+      w.resize(columns);
+      resizes.push_back({w.err.size(), columns});
+    } else if (course.signal != 0) {
+      kill(w.pid, course.signal);
+      signalled = true;
+    }
+    return false;
+  };
+}
+
+// The screen after a run holds nothing of the status line, at any width and after
+// resizes both ways, whether the program is interrupted, terminated, hung up on or
+// quit once its line has shown, with the line rewritten at each width or not, or
+// whether its walk (of some seconds at this machine's pace) finishes: then it holds the
+// answer alone. A signalled program ends as that signal ends it.
+TEST(Terminal, AnyRunLeavesOnlyTheAnswer) {
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  core.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);  // no core file from a quit
+  const std::int64_t levels = levels_lasting(chainfull, 3);
+  const std::string answer = std::to_string((levels + 1) % 1000000007) + "\n";
+  const std::vector<Course> courses = {
+      {80, {20, 80}, true, SIGINT},   {200, {20, 200}, false, SIGTERM},
+      {120, {45}, false, SIGHUP},     {40, {10, 40}, true, SIGQUIT},
+      {20, {80, 20}, true, SIGINT},   {10, {200}, false, SIGTERM},
+      {80, {}, false, SIGHUP},        {80, {20, 80}, true, 0},
+      {200, {45, 120, 20}, false, 0}, {20, {}, false, 0},
+  };
+  for (const Course& c : courses) {
+    std::ostringstream told;
+    told << c.columns << " columns, then";
+    for (const unsigned short w : c.widths) told << " " << w;
+    told << (c.rewritten ? " rewritten" : "") << ", ended by "
+         << (c.signal != 0 ? strsignal(c.signal) : "its end");
+    SCOPED_TRACE(told.str());
+    std::vector<Resize> resizes;
+    bool signalled = false;
+    const bool finishes = c.signal == 0;
+    const Result r = run(chainfull, finishes ? "1 " + std::to_string(levels) : "30 4",
+                         Launch{.seconds = 60,
+                                .tty = finishes ? Terminal::both : Terminal::err,
+                                .columns = c.columns,
+                                .watch = following(c, resizes, signalled)});
+    EXPECT_NE(r.err, "") << "no status";
+    if (finishes) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(screen(r.err, c.columns, resizes), answer) << shown(r.err);
+    } else {
+      EXPECT_TRUE(signalled);
+      EXPECT_EQ(r.signal, c.signal);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(screen(r.err, c.columns, resizes), "") << shown(r.err);
+    }
+  }
+}
+
 // Walks that take a second of the processor at this machine's pace, held a moment so
 // that they show a status however the pace changes, run to the end: a terminal then shows
 // the answer alone, whether it gets standard output too or not, or the error line alone
-// when the answer cannot be written, at any width the line is cut to.
+// when the answer cannot be written, at any width the line is cut to. The line never
+// reaches the last column, where a terminal that wraps at once would wrap it.
 TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
   const std::int64_t full = levels_lasting(chainfull, 1);
   const std::int64_t mixed = levels_lasting(chainmix, 1);
@@ -410,6 +515,9 @@ TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
     const std::size_t width = c.columns == 0 ? 80 : c.columns;
     for (const std::string& line : lines) EXPECT_LT(line.size(), width) << line;
     EXPECT_EQ(screen(r.err, width), c.screen) << shown(r.err);
+    Screen s(width);
+    s.put(r.err);
+    EXPECT_LT(s.widest(), width) << shown(r.err);
   }
   const Result r = run(
       chainfull, "1 " + std::to_string(full),
@@ -424,18 +532,24 @@ TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
 }
 
 // The width is asked at every rewrite: once the window is narrowed, the next line fits
-// the new width.
+// the new width. A walk that cannot end, interrupted once two lines have shown at the
+// new width.
 TEST(Terminal, FollowsAResize) {
   std::size_t narrowed = std::string::npos;  // how much had been read then
+  bool interrupted = false;
   const Result r = run(
-      chainfull, "22 2",
+      chainfull, "30 4",
       Launch{.tty = Terminal::err, .columns = 100, .watch = [&](const Watched& w) {
                if (narrowed == std::string::npos && !statuses(w.err, chainfull).empty()) {
-                 narrowed = w.err.size();
                  w.resize(20);
+                 narrowed = w.err.size();
                }
-               return narrowed != std::string::npos &&
-                      statuses(w.err.substr(narrowed), chainfull).size() >= 2;
+               if (!interrupted && narrowed != std::string::npos &&
+                   statuses(w.err.substr(narrowed), chainfull).size() >= 2) {
+                 kill(w.pid, SIGINT);
+                 interrupted = true;
+               }
+               return false;
              }});
   ASSERT_NE(narrowed, std::string::npos) << shown(r.err);
   const std::vector<std::string> before = statuses(r.err.substr(0, narrowed), chainfull);
@@ -444,17 +558,20 @@ TEST(Terminal, FollowsAResize) {
   EXPECT_GT(before.front().size(), 40u) << before.front();
   ASSERT_GE(after.size(), 2u) << shown(r.err);
   for (const std::string& line : after) EXPECT_LT(line.size(), 20u) << line;
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(screen(r.err, 100, {{narrowed, 20}}), "") << shown(r.err);
 }
 
-// Stopped (as with Ctrl-Z) for some seconds after its first status line and continued,
-// a walk gives about the time left it gave before: the seconds it was stopped do not
-// count towards its rate. Its lines stay on one row.
+// Stopped for some seconds after its first status line and continued, a walk that cannot
+// end gives about the time left it gave before: the seconds it was stopped do not count
+// towards its rate. Its lines stay on one row.
 TEST(Terminal, AStopDoesNotCountTowardsTheTimeLeft) {
   clock::time_point stopped{};
   bool continued = false;
   std::size_t shown_before = 0;
+  const std::string total = "2.06e14";
   const Result r =
-      run(chainfull, "22 2",
+      run(chainfull, "30 2",
           Launch{.tty = Terminal::err, .watch = [&](const Watched& w) {
                    const std::size_t seen = statuses(w.err, chainfull).size();
                    if (shown_before == 0 && seen > 0) {
@@ -470,14 +587,38 @@ TEST(Terminal, AStopDoesNotCountTowardsTheTimeLeft) {
   const std::vector<std::string> lines = statuses(r.err, chainfull);
   ASSERT_GT(lines.size(), shown_before) << shown(r.err);
   const auto start = "chainfull: ";
-  const std::optional<Reading> before =
-      reading(lines[shown_before - 1], start, "3.14e10");
-  const std::optional<Reading> after = reading(lines[shown_before], start, "3.14e10");
+  const std::optional<Reading> before = reading(lines[shown_before - 1], start, total);
+  const std::optional<Reading> after = reading(lines[shown_before], start, total);
   ASSERT_TRUE(before && after) << shown(r.err);
   // Within a quarter, and a second for the rounding of both figures.
   EXPECT_NEAR(after->left, before->left, before->left / 4 + 1)
       << lines[shown_before - 1] << " then " << lines[shown_before];
   EXPECT_EQ(screen(r.err).find('\n'), std::string::npos) << shown(r.err);
+}
+
+// Stopped from the terminal (Ctrl-Z) as a job of its shell, a walk erases its line
+// before it stops, so that the shell's report of the stop stands alone, and shows it
+// again once continued.
+TEST(Terminal, AStopFromTheTerminalErasesTheLine) {
+  std::size_t stopped = std::string::npos;  // how much had been read then
+  bool continued = false;
+  const Result r = run(
+      chainfull, "30 4",
+      Launch{
+          .tty = Terminal::err, .job = Job::foreground, .watch = [&](const Watched& w) {
+            if (stopped == std::string::npos && !statuses(w.err, chainfull).empty()) {
+              kill(w.pid, SIGTSTP);
+              w.stopped();
+              stopped = w.err.size();
+            } else if (stopped != std::string::npos && !continued) {
+              kill(w.pid, SIGCONT);
+              continued = true;
+            }
+            return continued && !statuses(w.err.substr(stopped), chainfull).empty();
+          }});
+  ASSERT_NE(stopped, std::string::npos) << shown(r.err);
+  EXPECT_EQ(screen(r.err.substr(0, stopped)), "") << shown(r.err);
+  EXPECT_FALSE(statuses(r.err.substr(stopped), chainfull).empty()) << shown(r.err);
 }
 
 // A job in the background of its terminal writes nothing there, not even when it ends,
@@ -505,6 +646,97 @@ TEST(Terminal, NothingInTheBackground) {
   EXPECT_EQ(r.err.rfind(job_marker, 0), 0u)
       << "written in the background: " << shown(r.err);
   EXPECT_FALSE(statuses(r.err, chainfull).empty()) << shown(r.err);
+}
+
+// A walk sent to the background once its line has shown writes nothing more, and ends
+// there with its answer, not stopped by TOSTOP: one that lasts half a second of the
+// processor more at this machine's pace, which ends before its next look at the clock
+// when the machine is not loaded, and one that lasts two seconds more and sees itself in
+// the background first.
+TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
+  for (const double seconds : {1.5, 3.0}) {
+    const std::int64_t levels = levels_lasting(chainfull, seconds);
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    bool sent = false;
+    const Result r = run(chainfull, "1 " + std::to_string(levels),
+                         Launch{.seconds = 60,
+                                .tty = Terminal::err,
+                                .job = Job::foreground,
+                                .watch = [&](const Watched& w) {
+                                  if (!sent && !statuses(w.err, chainfull).empty()) {
+                                    w.background();
+                                    sent = true;
+                                  }
+                                  return false;
+                                }});
+    ASSERT_TRUE(sent) << "no status: " << shown(r.err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::to_string((levels + 1) % 1000000007) + "\n");
+    const std::size_t marker = r.err.find(background_marker);
+    ASSERT_NE(marker, std::string::npos) << shown(r.err);
+    EXPECT_EQ(r.err.substr(marker), background_marker + "\r\n") << shown(r.err);
+  }
+}
+
+// A walk that has seen itself in the background (it has run for a second and a half
+// there) no longer holds the row of its line: brought back to the foreground and
+// interrupted before it shows a new line, it writes nothing after the shell's "fg".
+TEST(Terminal, BackFromTheBackgroundTheOldRowIsNotErased) {
+  double sent = -1;  // the processor time the program had used when sent away
+  bool brought = false, interrupted = false;
+  const Result r = run(
+      chainfull, "30 3",
+      Launch{
+          .tty = Terminal::err, .job = Job::foreground, .watch = [&](const Watched& w) {
+            if (sent < 0 && !statuses(w.err, chainfull).empty()) {
+              w.background();
+              sent = cpu_of(w.pid);
+            } else if (sent >= 0 && !brought && cpu_of(w.pid) > sent + 1.5) {
+              // Stopped, so that the interrupt comes before any new line.
+              kill(w.pid, SIGSTOP);
+              w.stopped();
+              w.foreground();
+              brought = true;
+            } else if (brought && !interrupted && in_front(w.pid)) {
+              kill(w.pid, SIGINT);
+              kill(w.pid, SIGCONT);
+              interrupted = true;
+            }
+            return false;
+          }});
+  ASSERT_TRUE(interrupted) << shown(r.err);
+  EXPECT_EQ(r.signal, SIGINT);
+  const std::size_t marker = r.err.find(job_marker);
+  ASSERT_NE(marker, std::string::npos) << shown(r.err);
+  EXPECT_EQ(r.err.substr(marker), job_marker + "\r\n") << shown(r.err);
+}
+
+// The status of a long chain counts its levels as the walk goes through them, not only
+// at the end of a long stretch of them: in the trace build, whose lines are the values
+// visited, the first status of a chain that cannot end gives the share of the lines
+// written before it, cut to its two digits.
+TEST(Terminal, ALongChainIsCountedAsItGoes) {
+  const std::int64_t b = std::int64_t{1} << 40;
+  const std::string start = "chainfull: ";
+  std::size_t looked = 0;  // how much of standard error has been looked through
+  const Result r =
+      run(chainfull_trace, "1 " + std::to_string(b),
+          Launch{.seconds = 60, .tty = Terminal::err, .watch = [&](const Watched& w) {
+                   // Only what is new, and what may hold the start of a line: the trace
+                   // runs to megabytes.
+                   const std::size_t from = looked - std::min(looked, start.size());
+                   looked = w.err.size();
+                   return w.err.find("\r" + start, from) != std::string::npos;
+                 }});
+  const std::size_t at = r.err.find("\r" + start);
+  ASSERT_NE(at, std::string::npos) << "no status";
+  const auto lines = static_cast<double>(
+      std::count(r.err.begin(), r.err.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  const std::string line = statuses(r.err, chainfull).front();
+  const std::string share = line.substr(start.size(), line.find('%') - start.size());
+  const double total = 2.0 * static_cast<double>(b);  // visits(1, b, 1)
+  EXPECT_LE(std::stod(share), 100 * lines / total) << line << " after " << lines;
+  EXPECT_GE(std::stod(share), 0.9 * 100 * lines / total) << line << " after " << lines;
 }
 
 // Nothing at all on standard error: a walk of seconds on a pipe, on a terminal walks

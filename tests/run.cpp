@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -105,6 +107,35 @@ void drain(int fd, std::string& text) {
   char buf[4096];
   fcntl(fd, F_SETFL, O_NONBLOCK);
   for (ssize_t n = 0; (n = read(fd, buf, sizeof buf)) > 0;) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Waits until the process pid is stopped, as /proc gives its state; returns false if it
+// has ended instead.
+bool wait_stopped(pid_t pid) {
+  for (int k = 0;; ++k) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const std::size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return false;
+    const char state = text[paren + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    if (k == 100000) throw std::runtime_error("a process that does not stop");
+    const timespec moment{0, 100000};
+    nanosleep(&moment, nullptr);
+  }
+}
+
+// Appends to text all that the master of a pseudo-terminal, fd, has been given by a
+// slave that writes no more: a terminal's poll completes what it passes on first.
+void take_written(int fd, std::string& text) {
+  char buf[4096];
+  for (pollfd ready{fd, POLLIN, 0}; poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
     text.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -217,8 +248,9 @@ void redirect(const std::vector<Redirect>& redirects) {
 // Starts argv as a shell with job control starts a job on the terminal whose slave is
 // tty: in a child that becomes a session with tty as its controlling terminal, then
 // starts the program in a process group of its own, in the foreground or not as job
-// says, brings it to the foreground once it reads a byte from `control`, and ends as the
-// program ended. Returns that child, and the program's process id in program.
+// says, brings it to the foreground once it reads the byte 'f' from `control` and sends
+// it to the background for any other byte, and ends as the program ended. Returns that
+// child, and the program's process id in program.
 pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int tty,
                 Job job, int control, pid_t& program) {
   int report[2];
@@ -244,9 +276,17 @@ pid_t start_job(char* const argv[], const std::vector<Redirect>& redirects, int 
       pollfd ready{control, POLLIN, 0};
       char byte = 0;
       if (poll(&ready, 1, 10) > 0 && read(control, &byte, 1) == 1) {
-        const std::string line = job_marker + "\n";
-        (void)!write(tty, line.data(), line.size());
-        tcsetpgrp(tty, child);
+        // The marker before the job comes to the foreground and after it leaves, so
+        // that whatever the job writes in the foreground is on the same side of it.
+        if (byte == 'f') {
+          const std::string line = job_marker + "\n";
+          (void)!write(tty, line.data(), line.size());
+          tcsetpgrp(tty, child);
+        } else {
+          tcsetpgrp(tty, getpgrp());
+          const std::string line = background_marker + "\n";
+          (void)!write(tty, line.data(), line.size());
+        }
       }
     }
     if (WIFSIGNALED(status)) {
@@ -326,10 +366,11 @@ Redirect open_in(const Launch& how, const std::string& input, std::FILE* in,
 // runs under the emulator, with its own path and arguments after the emulator's. Points
 // into program, args and target::emulator.
 std::vector<char*> command(const std::string& program,
-                           const std::vector<std::string>& args) {
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& emulator = target::emulator) {
   std::vector<char*> argv;
-  argv.reserve(target::emulator.size() + args.size() + 2);
-  for (const std::string& word : target::emulator) {
+  argv.reserve(emulator.size() + args.size() + 2);
+  for (const std::string& word : emulator) {
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -434,7 +475,8 @@ Result run(const std::string& program, const std::string& input, const Launch& h
         {1, how.tty == Terminal::both ? err[1] : fileno(out), nullptr, 0});
   }
   redirects.push_back({2, err[1], nullptr, 0});
-  std::vector<char*> argv = command(program, how.args);
+  std::vector<char*> argv =
+      how.native ? command(program, how.args, {}) : command(program, how.args);
   pid_t pid = 0;
   pid_t waited = 0;
   int control[2] = {-1, -1};
@@ -463,14 +505,26 @@ Result run(const std::string& program, const std::string& input, const Launch& h
   std::fclose(in);
   Result r;
   const auto foreground = [&] { (void)!write(control[1], "f", 1); };
-  const auto resize = [&](unsigned short columns) { set_columns(err[0], columns); };
+  const auto background = [&] { (void)!write(control[1], "b", 1); };
+  const auto stopped = [&] {
+    const bool stop = wait_stopped(pid);
+    take_written(err[0], r.err);
+    return stop;
+  };
+  const auto resize = [&](unsigned short columns) {
+    const bool held = kill(pid, SIGSTOP) == 0 && wait_stopped(pid);
+    take_written(err[0], r.err);
+    set_columns(err[0], columns);
+    if (held) kill(pid, SIGCONT);
+  };
   const auto tick = [&] {
     if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0) {
       close(in_ends[0]);  // the other side hangs up once the program has read the input
       close(in_ends[1]);
       in_ends[0] = in_ends[1] = -1;
     }
-    return how.watch && how.watch(Watched{pid, r.err, foreground, resize});
+    return how.watch &&
+           how.watch(Watched{pid, r.err, foreground, background, stopped, resize});
   };
   int status = 0;
   rusage usage{};
@@ -496,6 +550,49 @@ Result run(const std::string& program, const std::string& input,
   Launch how;
   how.sink = sink;
   return run(program, input, how);
+}
+
+namespace {
+
+// A directory of its own that holds a command for each of the five programs, named as
+// it is, that starts it (under the emulator, if any) with its arguments; removed when
+// the test ends.
+struct Commands {
+  std::string dir;
+  std::vector<std::string> files;
+
+  Commands() {
+    char name[] = "/tmp/chain-commands-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot make a directory");
+    dir = name;
+    for (const std::string* program :
+         {&chainfull, &chainmix, &chainone, &divsplit, &triprod}) {
+      std::string text = "#!/bin/sh\nexec";
+      for (const std::string& word : target::emulator) text += " '" + word + "'";
+      text += " '" + *program + "' \"$@\"\n";
+      files.push_back(dir + program->substr(program->rfind('/')));
+      std::FILE* file = std::fopen(files.back().c_str(), "w");
+      if (file == nullptr) throw std::runtime_error("cannot write " + files.back());
+      std::fputs(text.c_str(), file);
+      std::fclose(file);
+      chmod(files.back().c_str(), 0755);
+    }
+  }
+  ~Commands() {
+    for (const std::string& file : files) unlink(file.c_str());
+    rmdir(dir.c_str());
+  }
+  Commands(const Commands&) = delete;
+  Commands& operator=(const Commands&) = delete;
+};
+
+}  // namespace
+
+Result run_shell(const std::string& line) {
+  static const Commands commands;
+  return run("/bin/sh", "",
+             Launch{.args = {"-c", "PATH='" + commands.dir + "':/usr/bin:/bin; " + line},
+                    .native = true});
 }
 
 std::vector<Result> run_all(const std::string& program,

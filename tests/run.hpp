@@ -50,13 +50,27 @@ struct Watched {
   std::function<void()> foreground;  // for Job::background: writes job_marker
                                      // and a newline on the terminal, as a shell echoes
                                      // `fg`, and makes the job the foreground group
-  std::function<void(unsigned short)> resize;  // gives the terminal of standard error
-                                               // that many columns, as a window does
+  std::function<void()> background;  // for Job::foreground or background: writes
+                                     // background_marker and a newline on the
+                                     // terminal, as a shell reports a job it sends
+                                     // there, and makes the session's group the
+                                     // foreground group
+  // Waits until the program has stopped, as on SIGTSTP, and gives err all it wrote
+  // before; false if it ended instead.
+  std::function<bool()> stopped;
+  // Gives the terminal of standard error that many columns, as a window does, at a
+  // moment when the program cannot write: it is stopped, err is given all it wrote, the
+  // width changed, and then it is continued.
+  std::function<void(unsigned short)> resize;
 };
 
 // The text that Watched::foreground writes on the terminal, and a newline after it,
 // before the job is brought to the foreground.
 inline const std::string job_marker = "[fg]";
+
+// The text that Watched::background writes on the terminal, and a newline after it,
+// before the job is sent to the background.
+inline const std::string background_marker = "[bg]";
 
 // How to start a run; by default as a shell starts `program < file > file`.
 struct Launch {
@@ -74,6 +88,8 @@ struct Launch {
   unsigned short columns = 0;     // the width the pseudo-terminal gives, 0 for none
   Stdout output = Stdout::file;
   Job job = Job::none;
+  bool native = false;  // the program is one of this machine's, started without the
+                        // emulator that starts the programs under test
   // Called whenever more of standard error arrives and at least every 100 ms while the
   // run goes on; returns true to have the program killed, which is then expected.
   std::function<bool(const Watched&)> watch{};
@@ -99,6 +115,11 @@ Result run(const std::string& program, const std::string& input, const Launch& h
 // empty).
 Result run(const std::string& program, const std::string& input,
            const std::string& sink = "");
+
+// Runs the command line `line` with /bin/sh, standard input empty, where the five
+// programs are commands of their names (started under the emulator, if any), as in
+// "echo 3 2 | chainmix", with the default time limit.
+Result run_shell(const std::string& line);
 
 // Runs program once for each of inputs, as run(program, input) runs it, several at a
 // time: twice as many as the processors this process may use, and at least two. The

@@ -15,8 +15,9 @@ const char program[] = "triprod";
 
 int main(int argc, char**) {
   if (!io::output_open(program)) return 1;
-  io::hint_arguments(argc, program, "n");
+  io::Input in{program, argc > 1};
+  io::hint_arguments(in, "n", "echo 5 | triprod");
   std::int32_t n = 0;
-  if (!io::read_integer(n, "n", program)) return 1;
+  if (!io::read_integer(n, "n", in)) return 1;
   return io::write_line(program, tri::answer(n)) ? 0 : 1;
 }
