@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Shows that one of the suite's checking scripts fails on a broken input: makes the
 # fixture of FAULT in a fresh OUT, runs the checker on it in a cmake of its own, and
 # fails unless that run fails with every message expected of it. CTEST, GENERATOR,
-# COMPILER, TOOLCHAIN, READELF, MANDOC and DPKG_DEB are the build's, for the faults that
-# need them.
+# COMPILER, TOOLCHAIN, READELF, MANDOC, DPKG_DEB, EMULATOR, CHAINFULL and CHAINMIX are
+# the build's, for the faults that need them.
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
@@ -200,6 +200,17 @@ elseif(FAULT STREQUAL "lint-warning")
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
   checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
   set(expected "chainfull.1 does not lint clean")
+elseif(FAULT STREQUAL "registers-path")
+  # The real programs, said to take the other path than the emulated processor gives.
+  if("$ENV{CHAIN_EXPECTED_PATH}" STREQUAL "avx2")
+    set(ENV{CHAIN_EXPECTED_PATH} base)
+    set(expected "chainfull: the programs' functions used 'ymm', not ''")
+  else()
+    set(ENV{CHAIN_EXPECTED_PATH} avx2)
+    set(expected "chainfull: the programs' functions used '', not 'ymm'")
+  endif()
+  checker(registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
+          -DCHAINMIX=${CHAINMIX} -DOUT=${OUT}/registers)
 else()
   message(FATAL_ERROR "no fixture for the fault '${FAULT}'")
 endif()
