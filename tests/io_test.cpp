@@ -234,9 +234,11 @@ TEST(Output, AClosedOneIsFoundAtOnce) {
     }
   }
   for (const std::string& program : {chainfull, chainmix}) {
-    refuses(program, "62 1000000000",
-            named(program) + ": cannot write the answer: Bad file descriptor\r\n",
-            Launch{.tty = Terminal::err, .output = Stdout::closed});
+    for (const Stdout output : {Stdout::closed, Stdout::read_only}) {
+      refuses(program, "62 1000000000",
+              named(program) + ": cannot write the answer: Bad file descriptor\r\n",
+              Launch{.tty = Terminal::err, .output = output});
+    }
   }
 }
 
