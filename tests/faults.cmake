@@ -71,7 +71,7 @@ set(programs chainfull chainmix chainone divsplit triprod)
 if(FAULT MATCHES "^properties-")
   # A hand-written CTest directory: one test as the suite's must be, and one for each
   # fault of its properties.
-  set(good_env "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
+  set(good_env "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
   set(tests "")
   macro(fixture_test name timeout environment labels)
     string(APPEND tests "add_test(${name} [[${CMAKE_COMMAND}]] -E true)\n"
@@ -85,12 +85,14 @@ if(FAULT MATCHES "^properties-")
     fixture_test(unsanitized 10 "ASAN_OPTIONS=abort_on_error=1" "native")
     set(ubsan "UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
     fixture_test(unaborted 10 "ASAN_OPTIONS=detect_leaks=1;${ubsan}" "long")
-    fixture_test(unhalted 10 "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1" "long")
+    fixture_test(unhalted 10 "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=abort_on_error=1" "long")
+    fixture_test(leaky 10 "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0;${ubsan}" "native")
     fixture_test(unlabelled 10 "${good_env}" "fixture")
     fixture_test(twice 10 "${good_env}" "emulated;long")
     set(expected "unlimited: no time limit" "unsanitized: no UBSAN_OPTIONS"
         "unaborted: ASAN_OPTIONS=detect_leaks=1 without abort_on_error=1"
         "unhalted: UBSAN_OPTIONS=abort_on_error=1 without halt_on_error=1"
+        "leaky: ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 without detect_leaks=1"
         "unlabelled: labels 'fixture', not one of" "twice: labels 'emulated;long', not one of")
   else()
     string(APPEND executables "${OUT}/build/orphan_test\n")

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Lists the tests of the build in BUILD with CTEST and fails unless every one of them has
 # a time limit, both sanitizers' options in its environment, set to end the program on a
-# finding (ASAN_OPTIONS with abort_on_error=1, UBSAN_OPTIONS with abort_on_error=1 and
-# halt_on_error=1), and exactly one class among its labels (emulated, native, long);
+# finding (ASAN_OPTIONS with abort_on_error=1 and the leak check, detect_leaks=1,
+# UBSAN_OPTIONS with abort_on_error=1 and halt_on_error=1), and exactly one class among its labels (emulated, native, long);
 # and unless every test executable listed in the file EXECUTABLES, one a line, is run
 # by some test, which it is not when it was built but not registered, or when its
 # discovery found no test in it.
@@ -47,7 +47,7 @@ function(property i wanted out)
 endfunction()
 
 set(variables ASAN_OPTIONS UBSAN_OPTIONS)
-set(wanted_options "abort_on_error=1" "abort_on_error=1,halt_on_error=1")
+set(wanted_options "abort_on_error=1,detect_leaks=1" "abort_on_error=1,halt_on_error=1")
 set(faults "")
 set(commands "")
 math(EXPR last "${count} - 1")
