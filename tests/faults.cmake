@@ -80,6 +80,8 @@ if(FAULT MATCHES "^properties-")
   endmacro()
   fixture_test(good 10 "${good_env}" "emulated;fixture")
   set(executables "${CMAKE_COMMAND}\n")
+  file(WRITE "${OUT}/faults.cmake" "")
+  set(host "")
   if(FAULT STREQUAL "properties-limits")
     fixture_test(unlimited 0 "${good_env}" "native")
     fixture_test(unsanitized 10 "ASAN_OPTIONS=abort_on_error=1" "native")
@@ -95,13 +97,20 @@ if(FAULT MATCHES "^properties-")
         "leaky: ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 without detect_leaks=1"
         "unlabelled: labels 'fixture', not one of" "twice: labels 'emulated;long', not one of")
   else()
+    # A test executable, a fault's fixture and, on an x86-64 host, the machine code test,
+    # none of them run by a test.
     string(APPEND executables "${OUT}/build/orphan_test\n")
-    set(expected "orphan_test: a test executable that no test runs")
+    file(WRITE "${OUT}/faults.cmake" "elseif(FAULT STREQUAL \"orphan-fixture\")\n")
+    set(host x86_64)
+    set(expected "orphan_test: a test executable that no test runs"
+        "fault.orphan-fixture: a fixture of faults.cmake that no test runs"
+        "machine_code: not a test of this native x86-64 build")
   endif()
   file(WRITE "${OUT}/build/CTestTestfile.cmake" "${tests}")
   file(WRITE "${OUT}/executables.txt" "${executables}")
   checker(properties.cmake -DCTEST=${CTEST} -DBUILD=${OUT}/build
-          -DEXECUTABLES=${OUT}/executables.txt)
+          -DEXECUTABLES=${OUT}/executables.txt -DFAULTS=${OUT}/faults.cmake
+          -DHOST_PROCESSOR=${host} -DCROSSCOMPILING=OFF)
   set(unexpected "good:")
 elseif(FAULT STREQUAL "gzip-name")
   calls([[check_gzip_header(page.1.gz 1f8b080800000000)]])
