@@ -153,6 +153,14 @@ elseif(FAULT MATCHES "^examples-")
            "$ echo 3 | triprod\n${shows}.Ed\n")
   string(CONCAT page ${page})
   calls("check_examples(triprod.1 [[${page}]] [[${OUT}/bin]] [[${OUT}]])")
+elseif(FAULT STREQUAL "gzip-fails")
+  # The build's compression of a page, with a gzip that fails: the build must stop.
+  file(WRITE "${OUT}/page.1" ".Dd December 20, 2026\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DGZIP=false -DIN=${OUT}/page.1
+                          -DOUT=${OUT}/page.1.gz -P "${here}/../cmake/gzip.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "execute_process failed command")
 elseif(FAULT STREQUAL "configure-googletest")
   # A source tree whose suite configures without GoogleTest.
   file(WRITE "${OUT}/source/CMakeLists.txt"
