@@ -81,6 +81,7 @@ if(FAULT MATCHES "^properties-")
   fixture_test(good 10 "${good_env}" "emulated;fixture")
   set(executables "${CMAKE_COMMAND}\n")
   file(WRITE "${OUT}/faults.cmake" "")
+  file(WRITE "${OUT}/testing.md" "")
   set(host "")
   if(FAULT STREQUAL "properties-limits")
     fixture_test(unlimited 0 "${good_env}" "native")
@@ -102,15 +103,19 @@ if(FAULT MATCHES "^properties-")
     string(APPEND executables "${OUT}/build/orphan_test\n")
     file(WRITE "${OUT}/faults.cmake" "elseif(FAULT STREQUAL \"orphan-fixture\")\n")
     set(host x86_64)
+    # And a test of another class than the documents give its executable.
+    fixture_test(documented 10 "${good_env}" "emulated;documented")
+    file(WRITE "${OUT}/testing.md" "| `documented` | native | a fixture |\n")
     set(expected "orphan_test: a test executable that no test runs"
         "fault.orphan-fixture: a fixture of faults.cmake that no test runs"
-        "machine_code: not a test of this native x86-64 build")
+        "machine_code: not a test of this native x86-64 build"
+        "documented: no test of the class native")
   endif()
   file(WRITE "${OUT}/build/CTestTestfile.cmake" "${tests}")
   file(WRITE "${OUT}/executables.txt" "${executables}")
   checker(properties.cmake -DCTEST=${CTEST} -DBUILD=${OUT}/build
           -DEXECUTABLES=${OUT}/executables.txt -DFAULTS=${OUT}/faults.cmake
-          -DHOST_PROCESSOR=${host} -DCROSSCOMPILING=OFF)
+          -DHOST_PROCESSOR=${host} -DCROSSCOMPILING=OFF -DDOCS=${OUT}/testing.md)
   set(unexpected "good:")
 elseif(FAULT STREQUAL "gzip-name")
   calls([[check_gzip_header(page.1.gz 1f8b080800000000)]])

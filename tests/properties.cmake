@@ -6,8 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 # and unless every test executable listed in the file EXECUTABLES, one a line, is run
 # by some test, which it is not when it was built but not registered, or when its
 # discovery found no test in it; and unless every fixture of the file FAULTS
-# (faults.cmake) is a test, and a native build on an x86-64 HOST_PROCESSOR (uname -m)
-# with CROSSCOMPILING off has the machine_code test.
+# (faults.cmake) is a test, a native build on an x86-64 HOST_PROCESSOR (uname -m) with
+# CROSSCOMPILING off has the machine_code test, and each executable has a test of the
+# class that the table of DOCS gives it.
 execute_process(COMMAND "${CTEST}" --show-only=json-v1 WORKING_DIRECTORY "${BUILD}"
                 OUTPUT_VARIABLE json RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -83,6 +84,12 @@ foreach(i RANGE ${last})
   if(NOT n EQUAL 1)
     string(APPEND faults "${test}: labels '${labels}', not one of emulated, native, long\n")
   endif()
+  # The classes of the tests of each executable or script, by its label.
+  set(others ${labels})
+  list(FILTER others EXCLUDE REGEX "^(emulated|native|long)$")
+  foreach(label IN LISTS others)
+    list(APPEND classes_of_${label} ${classes})
+  endforeach()
   list(APPEND names "${test}")
   property(${i} SKIP_REGULAR_EXPRESSION skip)
   if(skip)
@@ -114,6 +121,25 @@ if(FAULTS)
     if(NOT "fault.${fault}" IN_LIST names AND NOT checker IN_LIST skipped)
       string(APPEND faults "fault.${fault}: a fixture of faults.cmake that no test runs\n")
     endif()
+  endforeach()
+endif()
+# Each executable that the table of DOCS (docs/testing.md) gives a class, in a row
+# "| `name`, ... | class |", has a test of that class here where it has tests at all.
+if(DOCS)
+  file(STRINGS "${DOCS}" rows REGEX "^\\| `[a-z_]+`(, `[a-z_]+`)* \\| [a-z]+ \\|")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^\\| ([^|]*) \\| ([a-z]+) \\|" _ "${row}")
+    set(class "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "[a-z_]+" executables_named "${CMAKE_MATCH_1}")
+    foreach(executable IN LISTS executables_named)
+      if(NOT DEFINED classes_of_${executable})
+        continue()  # not built here
+      endif()
+      if(NOT class IN_LIST classes_of_${executable})
+        string(APPEND faults "${executable}: no test of the class ${class} that ${DOCS} "
+               "gives it, only '${classes_of_${executable}}'\n")
+      endif()
+    endforeach()
   endforeach()
 endif()
 # On an x86-64 host a native build reads its machine code (machine_code).
