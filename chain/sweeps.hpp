@@ -42,26 +42,26 @@ struct Features {
   bool avx512bw = false;
 };
 
-// Whether a processor with features f runs the sweeps built for isa: the AVX2 ones need
-// AVX2 (AVX alone lacks its 256-bit integer instructions), the AVX-512 ones F and BW, and
-// AVX2 too, for the short ranges that they leave to the AVX2 sweeps.
-constexpr bool runs(Features f, Isa isa) {
+// Whether a processor with the features cpu runs the sweeps built for isa: the AVX2 ones
+// need AVX2 (AVX alone lacks its 256-bit integer instructions), the AVX-512 ones F and
+// BW, and AVX2 too, for the short ranges that they leave to the AVX2 sweeps.
+constexpr bool runs(Features cpu, Isa isa) {
   switch (isa) {
     case Isa::base:
       return true;
     case Isa::avx2:
-      return f.avx2;
+      return cpu.avx2;
     case Isa::avx512:
-      return f.avx2 && f.avx512f && f.avx512bw;
+      return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
   }
   return false;
 }
 
-// The widest instruction set, up to widest, whose sweeps a processor with features f
-// runs.
-constexpr Isa choose(Features f, Isa widest) {
-  if (widest >= Isa::avx512 && runs(f, Isa::avx512)) return Isa::avx512;
-  if (widest >= Isa::avx2 && runs(f, Isa::avx2)) return Isa::avx2;
+// The widest instruction set, up to widest, whose sweeps a processor with the features
+// cpu runs.
+constexpr Isa choose(Features cpu, Isa widest) {
+  if (widest >= Isa::avx512 && runs(cpu, Isa::avx512)) return Isa::avx512;
+  if (widest >= Isa::avx2 && runs(cpu, Isa::avx2)) return Isa::avx2;
   return Isa::base;
 }
 
@@ -81,15 +81,15 @@ inline constexpr Isa widest_isa = Isa::avx512;
 // The features of this processor as the compiler's runtime sees them, which reads CPUID
 // and, with xgetbv, the registers that the operating system saves. None off x86-64.
 inline Features this_processor() {
-  Features f;
+  Features cpu;
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  f.avx = __builtin_cpu_supports("avx");
-  f.avx2 = __builtin_cpu_supports("avx2");
-  f.avx512f = __builtin_cpu_supports("avx512f");
-  f.avx512bw = __builtin_cpu_supports("avx512bw");
+  cpu.avx = __builtin_cpu_supports("avx");
+  cpu.avx2 = __builtin_cpu_supports("avx2");
+  cpu.avx512f = __builtin_cpu_supports("avx512f");
+  cpu.avx512bw = __builtin_cpu_supports("avx512bw");
 #endif
-  return f;
+  return cpu;
 }
 
 // Whether this processor runs the AVX2 sweeps, and the AVX-512 ones: never off x86-64.

@@ -343,7 +343,7 @@ std::vector<Path> running(const std::vector<Path>& paths, std::string& lacking) 
 TEST(Dispatch, EachFeatureSetRunsTheSweepsOfItsInstructionSets) {
   struct Case {
     const char* name;
-    Features f;
+    Features features;
     bool avx2, avx512;
   };
   const std::vector<Case> cases = {
@@ -366,13 +366,13 @@ TEST(Dispatch, EachFeatureSetRunsTheSweepsOfItsInstructionSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(runs(c.f, Isa::base));
-    EXPECT_EQ(runs(c.f, Isa::avx2), c.avx2);
-    EXPECT_EQ(runs(c.f, Isa::avx512), c.avx512);
+    EXPECT_TRUE(runs(c.features, Isa::base));
+    EXPECT_EQ(runs(c.features, Isa::avx2), c.avx2);
+    EXPECT_EQ(runs(c.features, Isa::avx512), c.avx512);
     const Isa widest = c.avx512 ? Isa::avx512 : c.avx2 ? Isa::avx2 : Isa::base;
-    EXPECT_EQ(choose(c.f, Isa::avx512), widest);
-    EXPECT_EQ(choose(c.f, Isa::avx2), c.avx2 ? Isa::avx2 : Isa::base);
-    EXPECT_EQ(choose(c.f, Isa::base), Isa::base);
+    EXPECT_EQ(choose(c.features, Isa::avx512), widest);
+    EXPECT_EQ(choose(c.features, Isa::avx2), c.avx2 ? Isa::avx2 : Isa::base);
+    EXPECT_EQ(choose(c.features, Isa::base), Isa::base);
   }
 }
 
@@ -411,8 +411,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   }
 #if defined(__x86_64__)
   const Processor cpu = processor();
-  const Features f = this_processor();
-  EXPECT_EQ(f.avx, cpu.avx);
+  EXPECT_EQ(this_processor().avx, cpu.avx);
   EXPECT_EQ(has_avx2(), cpu.avx2);
   EXPECT_EQ(has_avx512(), cpu.avx512);
   const Isa isa = cpu.avx512 && widest_isa >= Isa::avx512 ? Isa::avx512
