@@ -204,7 +204,8 @@ endforeach()
   checker(hardening.cmake -DREADELF=${READELF} -DHARDENED=relro,now,stack-protector,fortify
           -DBIN=${OUT}/build/bin -DCOMMANDS=${OUT}/build/compile_commands.json)
   set(expected "triprod: no GNU_RELRO segment" "triprod: not bound at start-up"
-      "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE")
+      "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE"
+      "main.cpp compiled without -fstack-protector-strong")
 elseif(FAULT STREQUAL "package-depends")
   # A .deb whose control has every field the package test wants but Depends.
   file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
