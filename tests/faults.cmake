@@ -220,6 +220,24 @@ elseif(FAULT STREQUAL "package-depends")
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
   set(expected "the .deb's Depends is ''")
+elseif(FAULT STREQUAL "package-size")
+  # A .deb whose control is right but for an Installed-Size of 3 KiB over one file of
+  # 1025 bytes, which takes 2, and two directories.
+  file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
+       "Architecture: all\nMaintainer: A <a@example.org>\nInstalled-Size: 3\n"
+       "Depends: libc6 (>= 2.36), libstdc++6 (>= 12)\n"
+       "Section: math\nPriority: optional\nDescription: a fixture\n of the wrong size\n")
+  string(REPEAT "x" 1025 bytes)
+  file(WRITE "${OUT}/deb/usr/bin/file" "${bytes}")
+  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
+       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "the .deb's Installed-Size is 3, not the 4 KiB")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
