@@ -19,7 +19,7 @@ std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return ones_in_lanes<64>(a, from, to);
 }
 
-const Sweep ones = has_avx512() ? ones_avx512 : has_avx2() ? ones_avx2 : ones_base;
+const Sweep ones = built_for(chosen_isa(), ones_base, ones_avx2, ones_avx512);
 #else
 const Sweep ones = ones_base;
 #endif

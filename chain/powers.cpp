@@ -180,9 +180,8 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
   }
 }
 
-const Sweep powers =
-    has_avx512() ? powers_avx512 : (has_avx2() ? powers_avx2 : powers_base);
-const std::int64_t powers_from = has_avx512() ? 3 : 5;
+const Sweep powers = built_for(chosen_isa(), powers_base, powers_avx2, powers_avx512);
+const std::int64_t powers_from = chosen_isa() == Isa::avx512 ? 3 : 5;
 #else
 const Sweep powers = powers_base;
 const std::int64_t powers_from = 5;

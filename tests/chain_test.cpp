@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -335,20 +336,96 @@ std::vector<Path> running(const std::vector<Path>& paths, std::string& lacking) 
   return out;
 }
 
+// The feature sets that the dispatch tells apart, as processors have them, and the
+// sets that are odd but possible (a hypervisor may hide any flag).
+TEST(Dispatch, EachFeatureSetRunsTheSweepsOfItsInstructionSets) {
+  struct Case {
+    const char* name;
+    Features features;
+    bool avx2, avx512;
+  };
+  const std::vector<Case> cases = {
+      {"no AVX (Nehalem)", {}, false, false},
+      {"AVX without AVX2 (Sandy Bridge)", {.avx = true}, false, false},
+      {"AVX2 (Haswell)", {.avx = true, .avx2 = true}, true, false},
+      {"AVX-512F without BW (Knights Landing)",
+       {.avx = true, .avx2 = true, .avx512f = true},
+       true,
+       false},
+      {"AVX-512BW without F", {.avx = true, .avx2 = true, .avx512bw = true}, true, false},
+      {"AVX-512F and BW without AVX2",
+       {.avx = true, .avx512f = true, .avx512bw = true},
+       false,
+       false},
+      {"AVX-512F and BW (Skylake-SP)",
+       {.avx = true, .avx2 = true, .avx512f = true, .avx512bw = true},
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(runs(c.features, Isa::base));
+    EXPECT_EQ(runs(c.features, Isa::avx2), c.avx2);
+    EXPECT_EQ(runs(c.features, Isa::avx512), c.avx512);
+    const Isa widest = c.avx512 ? Isa::avx512 : c.avx2 ? Isa::avx2 : Isa::base;
+    EXPECT_EQ(choose(c.features, Isa::avx512), widest);
+    EXPECT_EQ(choose(c.features, Isa::avx2), c.avx2 ? Isa::avx2 : Isa::base);
+    EXPECT_EQ(choose(c.features, Isa::base), Isa::base);
+  }
+}
+
+// Three sweeps that tell themselves apart, for the choice among them.
+std::int64_t first(std::int64_t, std::int64_t, std::int64_t) {
+  return 1;
+}
+std::int64_t second(std::int64_t, std::int64_t, std::int64_t) {
+  return 2;
+}
+std::int64_t third(std::int64_t, std::int64_t, std::int64_t) {
+  return 3;
+}
+
+// Each instruction set gets the sweep built for it.
+TEST(Dispatch, EachInstructionSetGetsItsOwnSweep) {
+  EXPECT_EQ(built_for(Isa::base, first, second, third), first);
+  EXPECT_EQ(built_for(Isa::avx2, first, second, third), second);
+  EXPECT_EQ(built_for(Isa::avx512, first, second, third), third);
+}
+
+// The name of an instruction set, as CHAIN_PATH and CHAIN_EXPECTED_PATH give it.
+std::string name_of(Isa isa) {
+  return isa == Isa::avx512 ? "avx512" : isa == Isa::avx2 ? "avx2" : "base";
+}
+
+// The sweeps chosen are those of the widest instruction set, up to the build's
+// CHAIN_PATH, that CPUID and XCR0 show here, where an emulator's -cpu answers them.
+// Where the environment names the path that the processor must take (the emulated test
+// presets, CHAIN_EXPECTED_PATH), it is that one: a preset emulating another processor
+// than it says fails here.
 TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
+  const char* expected = std::getenv("CHAIN_EXPECTED_PATH");
+  if (expected != nullptr) {
+    EXPECT_EQ(name_of(chosen_isa()), expected);
+  }
 #if defined(__x86_64__)
   const Processor cpu = processor();
+  EXPECT_EQ(this_processor().avx, cpu.avx);
   EXPECT_EQ(has_avx2(), cpu.avx2);
   EXPECT_EQ(has_avx512(), cpu.avx512);
-  EXPECT_EQ(ones, cpu.avx512 ? ones_avx512 : cpu.avx2 ? ones_avx2 : ones_base);
-  EXPECT_EQ(powers, cpu.avx512 ? powers_avx512 : cpu.avx2 ? powers_avx2 : powers_base);
-  EXPECT_EQ(powers_from, cpu.avx512 ? 3 : 5);
+  const Isa isa = cpu.avx512 && widest_isa >= Isa::avx512 ? Isa::avx512
+                  : cpu.avx2 && widest_isa >= Isa::avx2   ? Isa::avx2
+                                                          : Isa::base;
+  EXPECT_EQ(chosen_isa(), isa);
+  EXPECT_EQ(ones, built_for(isa, ones_base, ones_avx2, ones_avx512));
+  EXPECT_EQ(powers, built_for(isa, powers_base, powers_avx2, powers_avx512));
+  EXPECT_EQ(powers_from, isa == Isa::avx512 ? 3 : 5);
   if (!cpu.avx2 || !cpu.avx512)
     GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
                  << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";
 #else
   EXPECT_FALSE(has_avx2());
   EXPECT_FALSE(has_avx512());
+  EXPECT_EQ(chosen_isa(), Isa::base);
   EXPECT_EQ(ones, ones_base);
   EXPECT_EQ(powers, powers_base);
   EXPECT_EQ(powers_from, 5);

@@ -183,6 +183,33 @@ void chainmix_walks_a_up_to_62() {
   refuses(chainmix, "-1 1", "chainmix: a must be 0 or more, not -1\n");
 }
 
+// chainone refuses a < 0 only with b = 1, and answers 0 for every other b.
+void chainone_refuses_negative_a_only_with_b_1() {
+  for (const char* input : {"-5 0", "-5 2", "-9223372036854775808 -1"}) {
+    answers(chainone, input, "0\n");
+  }
+  refuses(chainone, "-5 1", "chainone: a must be 0 or more when b is 1, not -5\n");
+}
+
+// The product at each end of the 32-bit n is at least 2^92 and below 2^93 in size, and
+// the one at the lower end negative: 93 bits and a sign. Both are 28 digits long, so
+// comparing the text compares the numbers.
+void triprod_needs_94_bits() {
+  const std::string low = "4951760157141521099596496896";   // 2^92
+  const std::string high = "9903520314283042199192993792";  // 2^93
+  for (const char* n : {"-2147483648", "2147483647"}) {
+    SCOPED_TRACE(n);
+    std::string product = run(triprod, n).out;
+    ASSERT_FALSE(product.empty());
+    EXPECT_EQ(product[0] == '-', n[0] == '-');
+    if (product[0] == '-') product.erase(0, 1);
+    product.pop_back();
+    ASSERT_EQ(product.size(), low.size()) << product;
+    EXPECT_GE(product, low);
+    EXPECT_LT(product, high);
+  }
+}
+
 TEST(Docs, EveryClaimIsInItsTextAndHolds) {
   const std::vector<Claim> claims = {
       {"README.md",
@@ -193,6 +220,9 @@ TEST(Docs, EveryClaimIsInItsTextAndHolds) {
          EXPECT_EQ(source("man/chainmix.1"), page);
          EXPECT_EQ(source("man/chainone.1"), page);
        }},
+      {"README.md", "| chainone | every a and b | a < 0 with b = 1 |",
+       chainone_refuses_negative_a_only_with_b_1},
+      {"man/triprod.1", "it needs up to 94 bits", triprod_needs_94_bits},
       {"README.md", "`1 100000000` (100000001)",
        [] {
          answers(chainfull, "1 100000000", "100000001\n");

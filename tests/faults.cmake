@@ -2,8 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # Shows that one of the suite's checking scripts fails on a broken input: makes the
 # fixture of FAULT in a fresh OUT, runs the checker on it in a cmake of its own, and
 # fails unless that run fails with every message expected of it. CTEST, GENERATOR,
-# COMPILER, TOOLCHAIN, READELF, MANDOC, DPKG_DEB, OBJDUMP, CHECK (machine_code_check)
-# and SOURCE (the source tree) are the build's, for the faults that need them.
+# COMPILER, TOOLCHAIN, READELF, MANDOC, DPKG_DEB, OBJDUMP, CHECK (machine_code_check),
+# SOURCE (the source tree), EMULATOR, CHAINFULL and CHAINMIX are the build's, for the
+# faults that need them.
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
@@ -74,7 +75,7 @@ set(programs chainfull chainmix chainone divsplit triprod)
 if(FAULT MATCHES "^properties-")
   # A hand-written CTest directory: one test as the suite's must be, and one for each
   # fault of its properties.
-  set(good_env "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
+  set(good_env "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
   set(tests "")
   macro(fixture_test name timeout environment labels)
     string(APPEND tests "add_test(${name} [[${CMAKE_COMMAND}]] -E true)\n"
@@ -83,26 +84,42 @@ if(FAULT MATCHES "^properties-")
   endmacro()
   fixture_test(good 10 "${good_env}" "emulated;fixture")
   set(executables "${CMAKE_COMMAND}\n")
+  file(WRITE "${OUT}/faults.cmake" "")
+  file(WRITE "${OUT}/testing.md" "")
+  set(host "")
   if(FAULT STREQUAL "properties-limits")
     fixture_test(unlimited 0 "${good_env}" "native")
     fixture_test(unsanitized 10 "ASAN_OPTIONS=abort_on_error=1" "native")
     set(ubsan "UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1")
     fixture_test(unaborted 10 "ASAN_OPTIONS=detect_leaks=1;${ubsan}" "long")
-    fixture_test(unhalted 10 "ASAN_OPTIONS=abort_on_error=1;UBSAN_OPTIONS=abort_on_error=1" "long")
+    fixture_test(unhalted 10 "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=abort_on_error=1" "long")
+    fixture_test(leaky 10 "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0;${ubsan}" "native")
     fixture_test(unlabelled 10 "${good_env}" "fixture")
     fixture_test(twice 10 "${good_env}" "emulated;long")
     set(expected "unlimited: no time limit" "unsanitized: no UBSAN_OPTIONS"
         "unaborted: ASAN_OPTIONS=detect_leaks=1 without abort_on_error=1"
         "unhalted: UBSAN_OPTIONS=abort_on_error=1 without halt_on_error=1"
+        "leaky: ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 without detect_leaks=1"
         "unlabelled: labels 'fixture', not one of" "twice: labels 'emulated;long', not one of")
   else()
+    # A test executable, a fault's fixture and, on an x86-64 host, the machine code test,
+    # none of them run by a test.
     string(APPEND executables "${OUT}/build/orphan_test\n")
-    set(expected "orphan_test: a test executable that no test runs")
+    file(WRITE "${OUT}/faults.cmake" "elseif(FAULT STREQUAL \"orphan-fixture\")\n")
+    set(host x86_64)
+    # And a test of another class than the documents give its executable.
+    fixture_test(documented 10 "${good_env}" "emulated;documented")
+    file(WRITE "${OUT}/testing.md" "| `documented` | native | a fixture |\n")
+    set(expected "orphan_test: a test executable that no test runs"
+        "fault.orphan-fixture: a fixture of faults.cmake that no test runs"
+        "machine_code: not a test of this native x86-64 build"
+        "documented: no test of the class native")
   endif()
   file(WRITE "${OUT}/build/CTestTestfile.cmake" "${tests}")
   file(WRITE "${OUT}/executables.txt" "${executables}")
   checker(properties.cmake -DCTEST=${CTEST} -DBUILD=${OUT}/build
-          -DEXECUTABLES=${OUT}/executables.txt)
+          -DEXECUTABLES=${OUT}/executables.txt -DFAULTS=${OUT}/faults.cmake
+          -DHOST_PROCESSOR=${host} -DCROSSCOMPILING=OFF -DDOCS=${OUT}/testing.md)
   set(unexpected "good:")
 elseif(FAULT STREQUAL "gzip-name")
   calls([[check_gzip_header(page.1.gz 1f8b080800000000)]])
@@ -145,6 +162,14 @@ elseif(FAULT MATCHES "^examples-")
            "$ echo 3 | triprod\n${shows}.Ed\n")
   string(CONCAT page ${page})
   calls("check_examples(triprod.1 [[${page}]] [[${OUT}/bin]] [[${OUT}]])")
+elseif(FAULT STREQUAL "gzip-fails")
+  # The build's compression of a page, with a gzip that fails: the build must stop.
+  file(WRITE "${OUT}/page.1" ".Dd December 20, 2026\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DGZIP=false -DIN=${OUT}/page.1
+                          -DOUT=${OUT}/page.1.gz -P "${here}/../cmake/gzip.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "execute_process failed command")
 elseif(FAULT STREQUAL "configure-googletest")
   # A source tree whose suite configures without GoogleTest.
   file(WRITE "${OUT}/source/CMakeLists.txt"
@@ -183,7 +208,8 @@ endforeach()
   checker(hardening.cmake -DREADELF=${READELF} -DHARDENED=relro,now,stack-protector,fortify
           -DBIN=${OUT}/build/bin -DCOMMANDS=${OUT}/build/compile_commands.json)
   set(expected "triprod: no GNU_RELRO segment" "triprod: not bound at start-up"
-      "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE")
+      "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE"
+      "main.cpp compiled without -fstack-protector-strong")
 elseif(FAULT STREQUAL "package-depends")
   # A .deb whose control has every field the package test wants but Depends.
   file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
@@ -199,6 +225,24 @@ elseif(FAULT STREQUAL "package-depends")
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
   set(expected "the .deb's Depends is ''")
+elseif(FAULT STREQUAL "package-size")
+  # A .deb whose control is right but for an Installed-Size of 3 KiB over one file of
+  # 1025 bytes, which takes 2, and two directories.
+  file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
+       "Architecture: all\nMaintainer: A <a@example.org>\nInstalled-Size: 3\n"
+       "Depends: libc6 (>= 2.36), libstdc++6 (>= 12)\n"
+       "Section: math\nPriority: optional\nDescription: a fixture\n of the wrong size\n")
+  string(REPEAT "x" 1025 bytes)
+  file(WRITE "${OUT}/deb/usr/bin/file" "${bytes}")
+  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
+       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  set(expected "the .deb's Installed-Size is 3, not the 4 KiB")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
@@ -240,6 +284,17 @@ elseif(FAULT MATCHES "^barrier-(.*)")
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
   set(expected "${barrier_${name}_expected}")
+elseif(FAULT STREQUAL "registers-path")
+  # The real programs, said to take the other path than the emulated processor gives.
+  if("$ENV{CHAIN_EXPECTED_PATH}" STREQUAL "avx2")
+    set(ENV{CHAIN_EXPECTED_PATH} base)
+    set(expected "chainfull: the programs' functions used 'ymm', not ''")
+  else()
+    set(ENV{CHAIN_EXPECTED_PATH} avx2)
+    set(expected "chainfull: the programs' functions used '', not 'ymm'")
+  endif()
+  checker(registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
+          -DCHAINMIX=${CHAINMIX} -DOUT=${OUT}/registers)
 else()
   message(FATAL_ERROR "no fixture for the fault '${FAULT}'")
 endif()

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless the five programs in BIN show the hardening in HARDENED, what the build
 # chose (a list joined with commas): relro, a GNU_RELRO segment; now, BIND_NOW in the
-# dynamic section; stack-protector, a call of __stack_chk_fail; fortify, a
+# dynamic section; stack-protector, a call of __stack_chk_fail and, in the compile
+# command of every unit of theirs, -fstack-protector-strong or -all; fortify, a
 # _FORTIFY_SOURCE of 1 or more left defined by the compile command of every unit of
 # theirs in COMMANDS (compile_commands.json), in any form the compilers take, since the
 # programs call no checked function that would show. The programs are read with READELF.
@@ -45,6 +46,22 @@ foreach(program chainfull chainmix chainone divsplit triprod)
     if(seen EQUAL 0)
       string(APPEND faults "${program}: no compile command in ${COMMANDS}\n")
     endif()
+  endif()
+  if("stack-protector" IN_LIST hardened)
+    # The last protector flag of each unit's command is the strong one (or all): plain
+    # -fstack-protector guards only the functions with character arrays.
+    math(EXPR last "${units} - 1")
+    foreach(i RANGE ${last})
+      string(JSON command GET "${commands}" ${i} command)
+      if(command MATCHES " -o [^ ]*CMakeFiles/${program}[.]dir/")
+        string(REGEX MATCHALL " -f(no-)?stack-protector(-[a-z]+)?" flags "${command}")
+        list(POP_BACK flags flag)
+        if(NOT flag MATCHES "^ -fstack-protector-(strong|all)$")
+          string(JSON file GET "${commands}" ${i} file)
+          string(APPEND faults "${program}: ${file} compiled without -fstack-protector-strong\n")
+        endif()
+      endif()
+    endforeach()
   endif()
 endforeach()
 if(faults)

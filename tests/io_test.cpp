@@ -3,6 +3,7 @@
 // their arguments, and fail when their answer cannot be written; and, in process, their
 // shared error line.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -262,9 +263,11 @@ TEST(Output, AClosedOneIsFoundAtOnce) {
     }
   }
   for (const std::string& program : {chainfull, chainmix}) {
-    refuses(program, "62 1000000000",
-            named(program) + ": cannot write the answer: Bad file descriptor\r\n",
-            Launch{.tty = Terminal::err, .output = Stdout::closed});
+    for (const Stdout output : {Stdout::closed, Stdout::read_only}) {
+      refuses(program, "62 1000000000",
+              named(program) + ": cannot write the answer: Bad file descriptor\r\n",
+              Launch{.tty = Terminal::err, .output = output});
+    }
   }
 }
 
@@ -327,6 +330,13 @@ TEST(ErrorLine, GivesAReasonOnlyWhenThereIsOne) {
   EXPECT_EQ(
       err.str(),
       "prog: cannot write the answer\nprog: cannot read the input: Is a directory\n");
+}
+
+// The harness itself: a run that outlasts its limit, not asked to, fails the test that
+// made it, naming the program and the input; a walk of 2^62 values cannot end first.
+TEST(Harness, ARunKilledAtItsLimitFailsItsTest) {
+  EXPECT_NONFATAL_FAILURE(run(chainfull, "62 1", Launch{.seconds = 0.05}),
+                          "chainfull <<< '62 1' still running after");
 }
 
 }  // namespace

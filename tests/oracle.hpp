@@ -67,9 +67,11 @@ inline std::string expected_split(std::int64_t n, std::int64_t k) {
 #if defined(__x86_64__)
 // What the processor reports through CPUID, with the registers the operating system
 // saves (XCR0, read by xgetbv): AVX2 where both the ymm state is saved and CPUID leaf 7
-// has AVX2; AVX-512F and BW where the zmm and mask states are saved too. Apart from the
-// compiler's own check, and right under an emulator's -cpu, which answers CPUID itself.
+// has AVX2; AVX-512F and BW, with AVX2, where the zmm and mask states are saved too.
+// Apart from the compiler's own check, and right under an emulator's -cpu, which answers
+// CPUID itself.
 struct Processor {
+  bool avx = false;
   bool avx2 = false;
   bool avx512 = false;
 };
@@ -83,11 +85,12 @@ inline Processor processor() {
   if (!osxsave || !avx) return p;
   unsigned xcr0 = 0, high = 0;
   asm volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return p;
   const bool ymm_saved = (xcr0 & 0x6) == 0x6;    // SSE and AVX state
   const bool zmm_saved = (xcr0 & 0xe6) == 0xe6;  // and opmask, ZMM_Hi256, Hi16_ZMM
+  p.avx = ymm_saved;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return p;
   p.avx2 = ymm_saved && ((ebx >> 5) & 1);
-  p.avx512 = zmm_saved && ((ebx >> 16) & 1) && ((ebx >> 30) & 1);  // F and BW
+  p.avx512 = p.avx2 && zmm_saved && ((ebx >> 16) & 1) && ((ebx >> 30) & 1);  // F and BW
   return p;
 }
 #endif

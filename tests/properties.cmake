@@ -1,11 +1,14 @@
 cmake_minimum_required(VERSION 3.25)
 # Lists the tests of the build in BUILD with CTEST and fails unless every one of them has
 # a time limit, both sanitizers' options in its environment, set to end the program on a
-# finding (ASAN_OPTIONS with abort_on_error=1, UBSAN_OPTIONS with abort_on_error=1 and
-# halt_on_error=1), and exactly one class among its labels (emulated, native, long);
+# finding (ASAN_OPTIONS with abort_on_error=1 and the leak check, detect_leaks=1,
+# UBSAN_OPTIONS with abort_on_error=1 and halt_on_error=1), and exactly one class among its labels (emulated, native, long);
 # and unless every test executable listed in the file EXECUTABLES, one a line, is run
 # by some test, which it is not when it was built but not registered, or when its
-# discovery found no test in it.
+# discovery found no test in it; and unless every fixture of the file FAULTS
+# (faults.cmake) is a test, a native build on an x86-64 HOST_PROCESSOR (uname -m) with
+# CROSSCOMPILING off has the machine_code test, and each executable has a test of the
+# class that the table of DOCS gives it.
 execute_process(COMMAND "${CTEST}" --show-only=json-v1 WORKING_DIRECTORY "${BUILD}"
                 OUTPUT_VARIABLE json RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -47,9 +50,11 @@ function(property i wanted out)
 endfunction()
 
 set(variables ASAN_OPTIONS UBSAN_OPTIONS)
-set(wanted_options "abort_on_error=1" "abort_on_error=1,halt_on_error=1")
+set(wanted_options "abort_on_error=1,detect_leaks=1" "abort_on_error=1,halt_on_error=1")
 set(faults "")
 set(commands "")
+set(names "")
+set(skipped "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON test GET "${json}" tests ${i} name)
@@ -79,6 +84,17 @@ foreach(i RANGE ${last})
   if(NOT n EQUAL 1)
     string(APPEND faults "${test}: labels '${labels}', not one of emulated, native, long\n")
   endif()
+  # The classes of the tests of each executable or script, by its label.
+  set(others ${labels})
+  list(FILTER others EXCLUDE REGEX "^(emulated|native|long)$")
+  foreach(label IN LISTS others)
+    list(APPEND classes_of_${label} ${classes})
+  endforeach()
+  list(APPEND names "${test}")
+  property(${i} SKIP_REGULAR_EXPRESSION skip)
+  if(skip)
+    list(APPEND skipped "${test}")
+  endif()
   string(JSON n ERROR_VARIABLE none LENGTH "${json}" tests ${i} command)
   if(NOT none)
     math(EXPR top "${n} - 1")
@@ -94,6 +110,43 @@ foreach(executable IN LISTS executables)
     string(APPEND faults "${executable}: a test executable that no test runs\n")
   endif()
 endforeach()
+# Each fault that faults.cmake has a fixture for is a test fault.NAME, unless the test of
+# its checker, the first word of NAME, is skipped here.
+if(FAULTS)
+  file(STRINGS "${FAULTS}" fixtures REGEX "FAULT STREQUAL \"[a-z0-9-]+\"")
+  foreach(fixture IN LISTS fixtures)
+    string(REGEX MATCH "FAULT STREQUAL \"([a-z0-9-]+)\"" _ "${fixture}")
+    set(fault "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "^[a-z0-9_]+" checker "${fault}")
+    if(NOT "fault.${fault}" IN_LIST names AND NOT checker IN_LIST skipped)
+      string(APPEND faults "fault.${fault}: a fixture of faults.cmake that no test runs\n")
+    endif()
+  endforeach()
+endif()
+# Each executable that the table of DOCS (docs/testing.md) gives a class, in a row
+# "| `name`, ... | class |", has a test of that class here where it has tests at all.
+if(DOCS)
+  file(STRINGS "${DOCS}" rows REGEX "^\\| `[a-z_]+`(, `[a-z_]+`)* \\| [a-z]+ \\|")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^\\| ([^|]*) \\| ([a-z]+) \\|" _ "${row}")
+    set(class "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "[a-z_]+" executables_named "${CMAKE_MATCH_1}")
+    foreach(executable IN LISTS executables_named)
+      if(NOT DEFINED classes_of_${executable})
+        continue()  # not built here
+      endif()
+      if(NOT class IN_LIST classes_of_${executable})
+        string(APPEND faults "${executable}: no test of the class ${class} that ${DOCS} "
+               "gives it, only '${classes_of_${executable}}'\n")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+# On an x86-64 host a native build reads its machine code (machine_code).
+if(HOST_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$" AND NOT CROSSCOMPILING
+   AND NOT "machine_code" IN_LIST names)
+  string(APPEND faults "machine_code: not a test of this native x86-64 build\n")
+endif()
 if(faults)
   message(FATAL_ERROR "of ${count} tests, these lack a limit, an option or a class, or "
                       "test executables are not run:\n${faults}")

@@ -309,6 +309,37 @@ int unread(int slave) {
   return n;
 }
 
+// The fields of /proc/PID/syscall (or /proc/self/syscall for pid 0): the number and the
+// arguments of the system call the process is blocked in, "running", or "-1" and two
+// addresses when it is blocked elsewhere. Empty when the file cannot be read.
+std::vector<std::string> syscall_fields(pid_t pid) {
+  const std::string path =
+      "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/syscall";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[256];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  std::vector<std::string> fields;
+  std::istringstream words(
+      std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))));
+  for (std::string word; words >> word;) fields.push_back(word);
+  return fields;
+}
+
+// Whether the process pid is blocked in a read of its descriptor 0. The number of read
+// is the host kernel's, which an emulator's guest does not know: it is the number this
+// process is seen in while it reads its own /proc/self/syscall.
+bool reading_input(pid_t pid) {
+  static const std::string read_number = [] {
+    const std::vector<std::string> own = syscall_fields(0);
+    if (own.empty()) throw std::runtime_error("cannot read /proc/self/syscall");
+    return own[0];
+  }();
+  const std::vector<std::string> fields = syscall_fields(pid);
+  return fields.size() >= 2 && fields[0] == read_number && fields[1] == "0x0";
+}
+
 // The standard input that how asks for, from the file `in` that holds the input; fills
 // `ends` with a pseudo-terminal's master and slave or a pipe's write and read ends,
 // which the caller closes, or -1.
@@ -518,8 +549,12 @@ Result run(const std::string& program, const std::string& input, const Launch& h
     if (held) kill(pid, SIGCONT);
   };
   const auto tick = [&] {
-    if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0) {
-      close(in_ends[0]);  // the other side hangs up once the program has read the input
+    // The other side hangs up once the program has read the input and waits in its next
+    // read, which then fails: a read begun after the hang-up would meet the end of the
+    // input instead.
+    if (how.in == Stdin::hangup && in_ends[0] >= 0 && unread(in_ends[1]) == 0 &&
+        reading_input(pid)) {
+      close(in_ends[0]);
       close(in_ends[1]);
       in_ends[0] = in_ends[1] = -1;
     }

@@ -11,8 +11,8 @@ enum class Stdin {
   text,         // a file holding the input
   closed,       // no file at all: descriptor 0 is closed
   directory,    // a directory, which cannot be read
-  hangup,       // a pseudo-terminal of its own that gives the input and then hangs up, so
-                // that a read after the input fails (EIO)
+  hangup,       // a pseudo-terminal of its own that gives the input and hangs up once the
+                // program has read it and waits in its next read, which fails (EIO)
   nonblocking,  // a non-blocking pipe that holds the input and stays open, so that a
                 // read after the input fails (EAGAIN)
   typed,  // the pseudo-terminal of standard error (tty must not be none), on which the
