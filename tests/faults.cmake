@@ -229,7 +229,8 @@ elseif(FAULT STREQUAL "package-size")
   # A .deb whose control is right but for an Installed-Size of 3 KiB over one file of
   # 1025 bytes, which takes 2, and two directories.
   file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
-       "Architecture: all\nMaintainer: A <a@example.org>\nInstalled-Size: 3\n"
+       "Architecture: all\nMulti-Arch: foreign\nHomepage: https://example.org/\n"
+       "Maintainer: A <a@example.org>\nInstalled-Size: 3\n"
        "Depends: libc6 (>= 2.36), libstdc++6 (>= 12)\n"
        "Section: math\nPriority: optional\nDescription: a fixture\n of the wrong size\n")
   string(REPEAT "x" 1025 bytes)
