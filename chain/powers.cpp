@@ -118,7 +118,7 @@ template <int chunks, int bits>
   return sum_of_lanes(sums);
 }
 
-// The values 0 .. 2^A - 1 of a whole level, for A = 3 or 4, in the 64-bit lanes of
+// The values 0 .. 2^A - 1 of a whole level, for A = 3, 4 or 5, in the 64-bit lanes of
 // 2^A / per vectors, counted and summed as powers_in_lanes() sums a group: each lane's
 // bits j = 0 .. A - 1 tested alone (a shift, a mask, an add), the values unknown to the
 // compiler; result in 0 .. mod - 1. In a trace build the visits are written first.
@@ -127,11 +127,11 @@ template <int A>
   constexpr int n = (1 << A) / per;
   constexpr int bits = std::bit_width(unsigned{A});
   __m512i v[n];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (std::ptrdiff_t r = 0; r < n; ++r) {
     const __m512i values = unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per);
     auto c = __v8du{};
-#pragma GCC unroll 4
+#pragma GCC unroll 5
     for (int j = 0; j < A; ++j) c += reinterpret_cast<__v8du>(values) >> j & 1;
     v[r] = reinterpret_cast<__m512i>(c);
   }
@@ -141,11 +141,14 @@ template <int A>
     for (int k = 0; k < n * per; ++k) trace(2, k, static_cast<std::int64_t>(c[k]));
   }
   // The counts as the bytes of one vector, vector r's in bytes 8r .. 8r + 7.
-  __m128i bytes[2]{};
-#pragma GCC unroll 2
+  __m128i bytes[4]{};
+#pragma GCC unroll 4
   for (int r = 0; r < n; ++r) bytes[r] = _mm512_maskz_cvtepi64_epi8(0xff, v[r]);
   const __m512i exponents =
-      _mm512_zextsi128_si512(_mm_unpacklo_epi64(bytes[0], bytes[1]));
+      _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(),
+                               _mm256_set_m128i(_mm_unpacklo_epi64(bytes[2], bytes[3]),
+                                                _mm_unpacklo_epi64(bytes[0], bytes[1])),
+                               0);
   powers_of_two<bits>(exponents, v);
   return sum_of_lanes(v);
 }
@@ -170,11 +173,12 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
-  if (to - from < small_range) {
-    if (from == 0 && to == values_below(a) && (a == 3 || a == 4))
-      return a == 3 ? small_level_in_lanes<3>() : small_level_in_lanes<4>();
-    return powers_avx2(a, from, to);
+  // The whole levels of a = 3 to 5 fill no group, and are summed in vectors of their own.
+  if (from == 0 && to == values_below(a) && a >= 3 && a <= 5) {
+    if (a == 3) return small_level_in_lanes<3>();
+    return a == 4 ? small_level_in_lanes<4>() : small_level_in_lanes<5>();
   }
+  if (to - from < small_range) return powers_avx2(a, from, to);
   // Every count is at most a: its bits, and the chunks that hold a's bits.
   switch (std::bit_width(static_cast<std::uint64_t>(a))) {
     case 0:

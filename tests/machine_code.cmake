@@ -85,6 +85,8 @@ function(check text program error)
       "long chain::(anonymous namespace)::small_level_in_lanes<3>()|v?pand[dq]?|3|the AVX-512 powers' whole level of a = 3, a mask for each of its 3 bits"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|v?pand[dq]?|8|the same for a = 4 in 2 vectors"
       "long chain::(anonymous namespace)::small_level_in_lanes<4>()|vpmuludq|30|the 2 squares and 3 products of each of its 2 vectors of powers, 3 multiplications each (fewer where the squares of the base were found when compiling or shared between the vectors)"
+      "long chain::(anonymous namespace)::small_level_in_lanes<5>()|v?pand[dq]?|20|the same for a = 5 in 4 vectors"
+      "long chain::(anonymous namespace)::small_level_in_lanes<5>()|vpmuludq|60|the same for the 4 vectors of a = 5"
       "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)|and[lq]?|10|the tiny last levels side by side (a mask for each of their 1 + 2 + 3 + 4 bits)")
   endif()
   foreach(entry IN LISTS checks)
