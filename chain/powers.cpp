@@ -167,9 +167,9 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-// Ranges shorter than this are summed value by value, as by powers_avx2(), but for the
-// whole levels of a = 3 and 4: the lanes of a group of values cost as much however few
-// of them are in the range.
+// Ranges shorter than this, but for the whole levels of a = 3 to 5, are summed value by
+// value, as by powers_avx2(): the lanes of a group of values cost as much however few of
+// them are in the range.
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
