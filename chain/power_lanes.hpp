@@ -5,8 +5,10 @@
 // square-and-multiply run lane by lane under masks. For x86-64 with AVX-512.
 
 #include <cstdint>
+#include <utility>
 
 #include "mod.hpp"
+#include "walk.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -77,41 +79,57 @@ constexpr std::uint32_t montgomery_form(std::uint32_t x) {
   return v;
 }
 
-// Each lane of each vector v[r]: 2^e mod `mod` in place of e, for 0 <= e < 2^bits, by
-// binpow's steps, run in each lane that takes them; a lane that skips a step is kept as
-// it is. b = e, halved at each square, is even past its lowest bit: the base 2 (in
-// Montgomery's form) is squared while b > 1; then from the last square down, in each
-// lane whose b was odd there, the power of the calls below (1 at b = 0) is multiplied
-// by that square. The power is in 0 .. mod - 1: the Montgomery product of a Montgomery
-// form and a plain number is their plain product. The vectors go step by step side by
-// side, so that their chains of multiplications overlap.
+// Lane j of the bits 8r .. 8r + 7 of m, as a mask of the lanes of vector r.
+template <int r>
+constexpr __mmask8 lanes_of(std::uint64_t m) {
+  return static_cast<__mmask8>(m >> (8 * r));
+}
+
+// The mask m in a general register: its pieces for each vector are then cut there by
+// shifts, not taken through memory and vector registers as clang 14 otherwise does.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::uint64_t mask_bits(
+    __mmask64 m) {
+  return unknown(_cvtmask64_u64(m));
+}
+
+// Step k of powers_of_two() for every vector r, r a constant for lanes_of(): for k >= 1
+// the squares in the lanes whose exponent is at least 2^k, then the products in those
+// whose bit k is set.
+template <int... r>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void power_step(
+    int k, __m512i exponents, __m512i (&square)[sizeof...(r)],
+    __m512i (&power)[sizeof...(r)], std::integer_sequence<int, r...>) {
+  const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << k));
+  if (k > 0) {
+    const std::uint64_t above = mask_bits(_mm512_cmpge_epu8_mask(exponents, bit));
+    ((square[r] = montgomery(square[r], square[r], lanes_of<r>(above))), ...);
+  }
+  const std::uint64_t odd = mask_bits(_mm512_test_epi8_mask(exponents, bit));
+  ((power[r] = montgomery(power[r], square[r], lanes_of<r>(odd))), ...);
+}
+
+// Each lane j of each vector power[r]: 2^e mod `mod`, for the exponent e in byte 8r + j
+// of `exponents`, for 0 <= e < 2^bits and n <= 8. binpow's multiplications, run in each
+// lane that takes them: the base 2 (in Montgomery's form) is squared at each bit k >= 1
+// in the lanes where e >= 2^k, and the power (1 at first) multiplied by that square in
+// the lanes whose bit k is set; a lane that skips a step is kept as it is. The products
+// are taken from the lowest bit up, so that each waits for one square rather than for
+// them all. The power is in 0 .. mod - 1: the Montgomery product of a Montgomery form
+// and a plain number is their plain product. The vectors go step by step side by side,
+// so that their chains overlap.
 template <int bits, int n>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_of_two(
-    __m512i (&v)[n]) {
-  __m512i square[bits][n];
+    __m512i exponents, __m512i (&power)[n]) {
+  static_assert(n <= 8);
+  __m512i square[n];
 #pragma GCC unroll 8
-  for (int r = 0; r < n; ++r) square[0][r] = unknown_zmm(splat(montgomery_form(2)));
-#pragma GCC unroll 8
-  for (int k = 1; k < bits; ++k) {
-#pragma GCC unroll 8
-    for (int r = 0; r < n; ++r) {
-      const __mmask8 above = _mm512_cmpge_epu64_mask(v[r], splat(1 << k));
-      square[k][r] = montgomery(square[k - 1][r], square[k - 1][r], above);
-    }
-  }
-  __m512i product[n];
-#pragma GCC unroll 8
-  for (int r = 0; r < n; ++r) product[r] = unknown_zmm(splat(1));
-#pragma GCC unroll 8
-  for (int k = bits - 1; k >= 0; --k) {
-#pragma GCC unroll 8
-    for (int r = 0; r < n; ++r) {
-      const __mmask8 odd = _mm512_test_epi64_mask(v[r], splat(1 << k));
-      product[r] = montgomery(product[r], square[k][r], odd);
-    }
+  for (int r = 0; r < n; ++r) {
+    square[r] = unknown_zmm(splat(montgomery_form(2)));
+    power[r] = unknown_zmm(splat(1));
   }
 #pragma GCC unroll 8
-  for (int r = 0; r < n; ++r) v[r] = product[r];
+  for (int k = 0; k < bits; ++k)
+    power_step(k, exponents, square, power, std::make_integer_sequence<int, n>{});
 }
 
 #endif

@@ -19,23 +19,24 @@ constexpr auto power = [](auto c) {
 
 // The values whose powers are taken side by side: those of `blocks` blocks, each
 // counted by count_block(), in vectors of `per` 64-bit lanes.
-constexpr int blocks = 2;
+constexpr int blocks = 4;
 constexpr int group_values = blocks * block_values;
 constexpr int per = 8;
 constexpr int vectors = group_values / per;
-static_assert(block_values % per == 0 && group_values <= 64);
+static_assert(block_values % per == 0 && group_values == 64);
 
-// powers_of_two<width>(v) for the width of the largest exponent, which is in some lane
-// of `largest`, for 0 <= width <= bits: the steps past it are those that no lane takes.
+// out[r] = 2^e in each lane j, for the exponent e of byte 8r + j of `exponents`, by
+// powers_of_two<width>() for the width of the largest exponent, for
+// 0 <= width <= bits: the steps past it are those that no lane takes.
 template <int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
-    __m512i (&v)[vectors], __m512i largest) {
+    __m512i exponents, __m512i (&out)[vectors]) {
   if constexpr (bits > 1) {
     // cppcheck-suppress shiftNegative ; bits > 1 here, which cppcheck does not follow
-    if (_mm512_cmpge_epu64_mask(largest, splat(1 << (bits - 1))) == 0)
-      return powers_up_to<bits - 1>(v, largest);
+    if (_mm512_cmpge_epu8_mask(exponents, _mm512_set1_epi8(1 << (bits - 1))) == 0)
+      return powers_up_to<bits - 1>(exponents, out);
   }
-  powers_of_two<bits>(v);
+  powers_of_two<bits>(exponents, out);
 }
 
 // The group of values at i, a multiple of group_values, counted with
@@ -56,36 +57,49 @@ template <int chunks, int bits>
       trace(2, i + k, c[k / block_values][k % block_values]);
   }
   const std::uint64_t live = ((std::uint64_t{2} << (to - 1)) - 1) >> from << from;
-  __m512i v[vectors];
-#pragma GCC unroll 8
-  for (std::ptrdiff_t r = 0; r < vectors; ++r) {
-    __m128i counts;
-    std::memcpy(&counts, &c[0][0] + r * per, sizeof counts);
-    v[r] = _mm512_maskz_cvtepu16_epi64(static_cast<__mmask8>(live >> (r * per)), counts);
-  }
-  __m512i largest = v[0];
-#pragma GCC unroll 8
-  for (int r = 1; r < vectors; ++r)
-    largest = _mm512_mask_max_epu64(largest, 0xff, largest, v[r]);
-  powers_up_to<bits>(v, largest);
+  // The counts as the bytes of one vector, in order, those of the values out of the
+  // range 0: packing interleaves the two halves' 8-byte pieces, which a permutation
+  // of 64-bit lanes puts back. (The masked forms, with every lane kept, are the same
+  // instructions as the plain ones, in which g++ 12 warns of an unset variable.)
+  __m512i low;
+  __m512i high;
+  std::memcpy(&low, &c[0][0], sizeof low);
+  std::memcpy(&high, &c[blocks / 2][0], sizeof high);
+  const __m512i counts = _mm512_maskz_permutexvar_epi64(
+      0xff, __m512i{0, 2, 4, 6, 1, 3, 5, 7}, _mm512_packus_epi16(low, high));
+  const __m512i exponents = _mm512_maskz_mov_epi8(live, counts);
+  __m512i powers_of[vectors];
+  powers_up_to<bits>(exponents, powers_of);
 #pragma GCC unroll 8
   for (int r = 0; r < vectors; ++r)
-    sums[r] = add_mod_lanes(sums[r], v[r], static_cast<__mmask8>(live >> (r * per)));
+    sums[r] =
+        add_mod_lanes(sums[r], powers_of[r], static_cast<__mmask8>(live >> (8 * r)));
 }
 
 // The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced;
-// result in 0 .. mod - 1.
+// result in 0 .. mod - 1. The vectors are added in pairs, then the halves, quarters and
+// eighths of the one left, so that no addition waits for more than a few before it.
+// (The masked shuffles, with every lane kept, are the same instructions as the plain
+// ones, in which g++ 12 warns of an unset variable of its own header.)
 template <int n>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::int64_t sum_of_lanes(
-    const __m512i (&v)[n]) {
-  __m512i total = v[0];
+    __m512i (&v)[n]) {
 #pragma GCC unroll 8
-  for (int r = 1; r < n; ++r) total = add_mod_lanes(total, v[r], 0xff);
-  std::uint64_t lanes[per];
-  std::memcpy(lanes, &total, sizeof lanes);
-  std::int64_t s = 0;
-  for (const std::uint64_t t : lanes) s = add_mod(s, static_cast<std::int64_t>(t));
-  return s;
+  for (int step = 1; step < n; step *= 2) {
+#pragma GCC unroll 8
+    for (int r = 0; r + step < n; r += 2 * step)
+      v[r] = add_mod_lanes(v[r], v[r + step], 0xff);
+  }
+  __m512i total = v[0];
+  total = add_mod_lanes(
+      total, _mm512_maskz_shuffle_i64x2(0xff, total, total, _MM_PERM_BADC), 0x0f);
+  total = add_mod_lanes(
+      total, _mm512_maskz_shuffle_i64x2(0xff, total, total, _MM_PERM_CDAB), 0x03);
+  total = add_mod_lanes(total, _mm512_maskz_shuffle_epi32(0xffff, total, _MM_PERM_BADC),
+                        0x01);
+  std::int64_t lane[per];
+  std::memcpy(lane, &total, sizeof lane);
+  return lane[0];
 }
 
 // powers_avx512() for from < to, a with chunks_of(a) = chunks and a < 2^bits.
@@ -104,19 +118,20 @@ template <int chunks, int bits>
   return sum_of_lanes(sums);
 }
 
-// The values 0 .. 2^A - 1 of a whole level, for A = 3 or 4, in the 64-bit lanes of
+// The values 0 .. 2^A - 1 of a whole level, for A = 3, 4 or 5, in the 64-bit lanes of
 // 2^A / per vectors, counted and summed as powers_in_lanes() sums a group: each lane's
 // bits j = 0 .. A - 1 tested alone (a shift, a mask, an add), the values unknown to the
 // compiler; result in 0 .. mod - 1. In a trace build the visits are written first.
 template <int A>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t small_level_in_lanes() {
   constexpr int n = (1 << A) / per;
+  constexpr int bits = std::bit_width(unsigned{A});
   __m512i v[n];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (std::ptrdiff_t r = 0; r < n; ++r) {
     const __m512i values = unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per);
     auto c = __v8du{};
-#pragma GCC unroll 4
+#pragma GCC unroll 5
     for (int j = 0; j < A; ++j) c += reinterpret_cast<__v8du>(values) >> j & 1;
     v[r] = reinterpret_cast<__m512i>(c);
   }
@@ -125,7 +140,16 @@ template <int A>
     std::memcpy(c, v, sizeof c);
     for (int k = 0; k < n * per; ++k) trace(2, k, static_cast<std::int64_t>(c[k]));
   }
-  powers_of_two<std::bit_width(unsigned{A})>(v);
+  // The counts as the bytes of one vector, vector r's in bytes 8r .. 8r + 7.
+  __m128i bytes[4]{};
+#pragma GCC unroll 4
+  for (int r = 0; r < n; ++r) bytes[r] = _mm512_maskz_cvtepi64_epi8(0xff, v[r]);
+  const __m512i exponents =
+      _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(),
+                               _mm256_set_m128i(_mm_unpacklo_epi64(bytes[2], bytes[3]),
+                                                _mm_unpacklo_epi64(bytes[0], bytes[1])),
+                               0);
+  powers_of_two<bits>(exponents, v);
   return sum_of_lanes(v);
 }
 
@@ -143,17 +167,18 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-// Ranges shorter than this are summed value by value, as by powers_avx2(), but for the
-// whole levels of a = 3 and 4: the lanes of a group of values cost as much however few
-// of them are in the range.
+// Ranges shorter than this, but for the whole levels of a = 3 to 5, are summed value by
+// value, as by powers_avx2(): the lanes of a group of values cost as much however few of
+// them are in the range.
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
-  if (to - from < small_range) {
-    if (from == 0 && to == values_below(a) && (a == 3 || a == 4))
-      return a == 3 ? small_level_in_lanes<3>() : small_level_in_lanes<4>();
-    return powers_avx2(a, from, to);
+  // The whole levels of a = 3 to 5 fill no group, and are summed in vectors of their own.
+  if (from == 0 && to == values_below(a) && a >= 3 && a <= 5) {
+    if (a == 3) return small_level_in_lanes<3>();
+    return a == 4 ? small_level_in_lanes<4>() : small_level_in_lanes<5>();
   }
+  if (to - from < small_range) return powers_avx2(a, from, to);
   // Every count is at most a: its bits, and the chunks that hold a's bits.
   switch (std::bit_width(static_cast<std::uint64_t>(a))) {
     case 0:

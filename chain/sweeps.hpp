@@ -112,7 +112,7 @@ extern const Sweep powers;
 
 // The smallest a whose whole level chainmix sums with `powers`, the levels of smaller
 // a being summed value by value: 3 where `powers` runs in AVX-512 lanes, which sum the
-// whole levels of a = 3 and 4 in lanes too, 5 elsewhere.
+// whole levels of a = 3, 4 and 5 in lanes too, 5 elsewhere.
 extern const std::int64_t powers_from;
 
 }  // namespace chain

@@ -259,6 +259,13 @@ template <class Term, class Sum>
                                                      std::int64_t to, Term term,
                                                      Sum sum) {
   std::int64_t s = visit(level, 0, field(n, 0), term);
+  // Unrolled whole at -O2 too, so that every field is read by a constant shift. (clang,
+  // given GCC's pragma instead of its own, keeps the loop rolled.)
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 16
+#endif
   for (std::int64_t i = 1; i < to; ++i) s = sum(s, visit(level, i, field(n, i), term));
   return s;
 }

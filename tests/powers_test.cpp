@@ -104,8 +104,8 @@ TEST(PowerSweeps, RandomStretchesMatchASlowSum) {
 constexpr std::size_t lanes = 8;
 using Row = std::uint64_t[lanes];
 
-// montgomery(x, y, where) when product holds, else add_mod_lanes(x, y, where), and
-// powers_of_two<6>(e), on rows of lanes, compiled for AVX-512.
+// montgomery(x, y, where) when product holds, else add_mod_lanes(x, y, where), on rows
+// of lanes, compiled for AVX-512.
 template <bool product>
 [[gnu::target("avx512f,avx512bw")]] void lanes_row(const Row& x, const Row& y,
                                                    __mmask8 where, Row& out) {
@@ -116,11 +116,16 @@ template <bool product>
   const __m512i r = product ? montgomery(vx, vy, where) : add_mod_lanes(vx, vy, where);
   std::memcpy(out, &r, sizeof out);
 }
-[[gnu::target("avx512f,avx512bw")]] void powers_row(const Row& e, Row& out) {
-  __m512i v[1];
-  std::memcpy(v, e, sizeof v);
-  powers_of_two<6>(v);
-  std::memcpy(&out, v, sizeof out);
+// The exponents e of two vectors, in bytes 0 .. 15 as powers_of_two() takes them.
+[[gnu::target("avx512f,avx512bw")]] void powers_rows(const Row (&e)[2], Row (&out)[2]) {
+  std::uint8_t bytes[64]{};
+  for (std::size_t k = 0; k < 2 * lanes; ++k)
+    bytes[k] = static_cast<std::uint8_t>(e[k / lanes][k % lanes]);
+  __m512i exponents;
+  std::memcpy(&exponents, bytes, sizeof exponents);
+  __m512i v[2];
+  powers_of_two<6>(exponents, v);
+  std::memcpy(out, v, sizeof out);
 }
 
 // 2^-32 mod `mod`, as (2^32)^(mod - 2): the modulus is prime.
@@ -188,16 +193,19 @@ TEST(MontgomeryLanes, ProductsAndSumsAreExactAgainstTheRemainder) {
 TEST(MontgomeryLanes, EachLaneTakesTheTwoToTheItsExponent) {
   if (!has_avx512())
     GTEST_SKIP() << "this processor lacks AVX-512: the lanes are not run";
-  // Every exponent up to 63 once, and in every lane, beside others.
+  // Every exponent up to 63 once, and in every lane of both vectors, beside others.
   for (std::uint64_t first = 0; first < 64; ++first) {
-    Row e{};
-    Row got{};
-    for (std::size_t k = 0; k < lanes; ++k) e[k] = (first + 9 * k) % 64;
-    powers_row(e, got);
-    for (std::size_t k = 0; k < lanes; ++k)
-      EXPECT_EQ(got[k],
-                static_cast<std::uint64_t>(power(2, static_cast<std::int64_t>(e[k]))))
-          << "2^" << e[k] << " in lane " << k;
+    Row e[2]{};
+    Row got[2]{};
+    for (std::size_t k = 0; k < 2 * lanes; ++k)
+      e[k / lanes][k % lanes] = (first + 9 * k) % 64;
+    powers_rows(e, got);
+    for (std::size_t k = 0; k < 2 * lanes; ++k) {
+      const std::uint64_t x = e[k / lanes][k % lanes];
+      EXPECT_EQ(got[k / lanes][k % lanes],
+                static_cast<std::uint64_t>(power(2, static_cast<std::int64_t>(x))))
+          << "2^" << x << " in lane " << k % lanes << " of vector " << k / lanes;
+    }
   }
 }
 
