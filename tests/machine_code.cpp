@@ -503,8 +503,9 @@ Turn powers_turn(const std::string& shape, int blocks, int chunks, int vectors, 
 }
 
 // The sweep of powers of every kernel that powers_avx512 chooses for some a (5 <= a <=
-// 62 and, in process, any a): powers_in_lanes<chunks, bit_width(a)>, two blocks a turn
-// of its loop, and the whole levels of a = 3 and 4 in 2^a / 8 vectors, with no loop.
+// 62 and, in process, any a): powers_in_lanes<chunks, bit_width(a)>, four blocks a turn
+// of its loop in 8 vectors of powers, and the whole levels of a = 3 to 5 in 2^a / 8
+// vectors, with no loop.
 std::vector<Kernel> avx512_power_kernels() {
   std::vector<Kernel> kernels;
   std::map<std::pair<int, int>, bool> shapes;
@@ -519,11 +520,11 @@ std::vector<Kernel> avx512_power_kernels() {
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {powers_turn("group of <" + args + ">", 2, chunks, 4, bits, 4)},
+             {powers_turn("group of <" + args + ">", 4, chunks, 8, bits, 8)},
              {}};
     kernels.push_back(k);
   }
-  for (int a = 3; a <= 4; ++a) {
+  for (int a = 3; a <= 5; ++a) {
     const int vectors = (1 << a) / 8;
     // The vectors' powers are added together, one addition fewer than vectors.
     Turn t = powers_turn("whole level of a = " + std::to_string(a), 1, 0, vectors,
