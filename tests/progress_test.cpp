@@ -266,13 +266,16 @@ double timed(const std::string& program, const std::string& input) {
 
 // The number of levels n for which the chain "1 n" of program takes about `seconds` of
 // the processor as this machine runs it: from the time of a chain made twice as long
-// until it takes a fifth of a second.
+// until it takes a fifth of a second, the least of three runs of that chain, since a
+// busy machine only ever slows a run down.
 std::int64_t levels_lasting(const std::string& program, double seconds) {
   std::int64_t n = std::int64_t{1} << 20;
   double t = timed(program, "1 " + std::to_string(n));
   for (; t < 0.2 && n < (std::int64_t{1} << 40); n *= 2) {
     t = timed(program, "1 " + std::to_string(2 * n));
   }
+  for (int again = 0; again < 2; ++again)
+    t = std::min(t, timed(program, "1 " + std::to_string(n)));
   return static_cast<std::int64_t>(static_cast<double>(n) * seconds / t);
 }
 
@@ -652,23 +655,28 @@ TEST(Terminal, NothingInTheBackground) {
 // there with its answer, not stopped by TOSTOP: one that lasts half a second of the
 // processor more at this machine's pace, which ends before its next look at the clock
 // when the machine is not loaded, and one that lasts two seconds more and sees itself in
-// the background first.
+// the background first. A walk that ended before its first line, as one timed on a busy
+// machine and run on a quiet one may, is made twice as long and run again.
 TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
   for (const double seconds : {1.5, 3.0}) {
-    const std::int64_t levels = levels_lasting(chainfull, seconds);
-    SCOPED_TRACE(std::to_string(levels) + " levels");
+    std::int64_t levels = levels_lasting(chainfull, seconds);
     bool sent = false;
-    const Result r = run(chainfull, "1 " + std::to_string(levels),
-                         Launch{.seconds = 60,
-                                .tty = Terminal::err,
-                                .job = Job::foreground,
-                                .watch = [&](const Watched& w) {
-                                  if (!sent && !statuses(w.err, chainfull).empty()) {
-                                    w.background();
-                                    sent = true;
-                                  }
-                                  return false;
-                                }});
+    Result r;
+    for (int tries = 0; tries < 4; ++tries, levels *= 2) {
+      r = run(chainfull, "1 " + std::to_string(levels),
+              Launch{.seconds = 60,
+                     .tty = Terminal::err,
+                     .job = Job::foreground,
+                     .watch = [&](const Watched& w) {
+                       if (!sent && !statuses(w.err, chainfull).empty()) {
+                         w.background();
+                         sent = true;
+                       }
+                       return false;
+                     }});
+      if (sent) break;
+    }
+    SCOPED_TRACE(std::to_string(levels) + " levels");
     ASSERT_TRUE(sent) << "no status: " << shown(r.err);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::to_string((levels + 1) % 1000000007) + "\n");
