@@ -6,6 +6,19 @@ cmake_minimum_required(VERSION 3.25)
 # SOURCE (the source tree), EMULATOR, CHAINFULL and CHAINMIX are the build's, for the
 # faults that need them.
 set(here ${CMAKE_CURRENT_LIST_DIR})
+
+# Builds OUT/x.deb from the tree OUT/deb and checks its control as the package test does,
+# in a cmake of its own: `status` and `said` are that run's.
+macro(checked_deb)
+  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
+       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+endmacro()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 # What the fixtures' programs run under: this machine, gzipped pages, Debian's layout.
@@ -216,14 +229,7 @@ elseif(FAULT STREQUAL "package-depends")
        "Architecture: all\nMulti-Arch: foreign\nHomepage: https://example.org/\n"
        "Maintainer: A <a@example.org>\nInstalled-Size: 1\n"
        "Section: math\nPriority: optional\nDescription: a fixture\n without Depends\n")
-  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
-                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
-       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
-       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(said "${out}${err}")
+  checked_deb()
   set(expected "the .deb's Depends is ''")
 elseif(FAULT STREQUAL "package-size")
   # A .deb whose control is right but for an Installed-Size of 3 KiB over one file of
@@ -235,14 +241,7 @@ elseif(FAULT STREQUAL "package-size")
        "Section: math\nPriority: optional\nDescription: a fixture\n of the wrong size\n")
   string(REPEAT "x" 1025 bytes)
   file(WRITE "${OUT}/deb/usr/bin/file" "${bytes}")
-  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${OUT}/deb" "${OUT}/x.deb"
-                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
-       "set(DPKG_DEB [[${DPKG_DEB}]])\n"
-       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(said "${out}${err}")
+  checked_deb()
   set(expected "the .deb's Installed-Size is 3, not the 4 KiB")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
