@@ -195,16 +195,20 @@ TEST(MontgomeryLanes, EachLaneTakesTheTwoToTheItsExponent) {
     GTEST_SKIP() << "this processor lacks AVX-512: the lanes are not run";
   // Every exponent up to 63 once, and in every lane of both vectors, beside others.
   for (std::uint64_t first = 0; first < 64; ++first) {
-    Row e[2]{};
-    Row got[2]{};
-    for (std::size_t k = 0; k < 2 * lanes; ++k)
-      e[k / lanes][k % lanes] = (first + 9 * k) % 64;
+    std::uint64_t e[2][lanes]{};  // Row e[2], which cppcheck 2.10 reads as e[lanes][2]
+    std::uint64_t got[2][lanes]{};
+    for (std::size_t r = 0; r < 2; ++r) {
+      for (std::size_t j = 0; j < lanes; ++j)
+        e[r][j] = (first + 9 * (r * lanes + j)) % 64;
+    }
     powers_rows(e, got);
-    for (std::size_t k = 0; k < 2 * lanes; ++k) {
-      const std::uint64_t x = e[k / lanes][k % lanes];
-      EXPECT_EQ(got[k / lanes][k % lanes],
-                static_cast<std::uint64_t>(power(2, static_cast<std::int64_t>(x))))
-          << "2^" << x << " in lane " << k % lanes << " of vector " << k / lanes;
+    for (std::size_t r = 0; r < 2; ++r) {
+      for (std::size_t j = 0; j < lanes; ++j) {
+        const std::uint64_t x = e[r][j];
+        EXPECT_EQ(got[r][j],
+                  static_cast<std::uint64_t>(power(2, static_cast<std::int64_t>(x))))
+            << "2^" << x << " in lane " << j << " of vector " << r;
+      }
     }
   }
 }
