@@ -1,8 +1,10 @@
 // walks RUNS A B...: times the walk f(A, B) of the counter it is built with (full.cpp for
 // walkfull, mixed.cpp for walkmix) in this process, free of a process's start-up, for
 // each pair A B in turn, RUNS times, so that a noisy machine slows them alike; each time
-// is that of enough calls to last 20 ms or more. Prints one line per pair, in the order
-// given: "median_seconds_per_call result".
+// is that of enough calls to last 20 ms or more, and each round of them also measures the
+// core clock (clock.hpp). Prints one line per pair, in the order given:
+// "median_seconds_per_call result median_cycles_per_call", a call's cycles being its time
+// by the clock of its round.
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "clock.hpp"
 #include "front.hpp"
 
 namespace {
@@ -19,7 +22,7 @@ namespace {
 // call.
 struct Pair {
   std::int64_t a, b, calls = 1, result = 0;
-  std::vector<double> seconds;
+  std::vector<double> seconds, cycles;
 };
 
 // The time of p.calls calls of f(p.a, p.b), in seconds; the last result kept in p.
@@ -42,17 +45,21 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, std::atoi(argv[1]));
   std::vector<Pair> pairs;
   for (int k = 2; k + 1 < argc; k += 2)
-    pairs.push_back({std::atoll(argv[k]), std::atoll(argv[k + 1]), 1, 0, {}});
+    pairs.push_back({std::atoll(argv[k]), std::atoll(argv[k + 1]), 1, 0, {}, {}});
   for (Pair& p : pairs) {
     while (time_calls(p) < 0.02) p.calls *= 2;
   }
   for (int r = 0; r < runs; ++r) {
-    for (Pair& p : pairs)
+    const double clock = bench::core_clock();
+    for (Pair& p : pairs) {
       p.seconds.push_back(time_calls(p) / static_cast<double>(p.calls));
+      p.cycles.push_back(p.seconds.back() * clock);
+    }
   }
   for (Pair& p : pairs) {
     std::sort(p.seconds.begin(), p.seconds.end());
-    std::printf("%.9f %lld\n", p.seconds[p.seconds.size() / 2],
-                static_cast<long long>(p.result));
+    std::sort(p.cycles.begin(), p.cycles.end());
+    std::printf("%.9f %lld %.0f\n", p.seconds[p.seconds.size() / 2],
+                static_cast<long long>(p.result), p.cycles[p.cycles.size() / 2]);
   }
 }
