@@ -1,9 +1,8 @@
 // floor [PROGRAM A B]...: measures the core clock (clock.hpp) and this processor's units
 // in small loops of machine code, and prints them, then for each walk f(A, B) of PROGRAM
-// (chainfull or chainmix) the values it visits and its floor (floor.hpp), in cycles and
-// in nanoseconds a value. Each unit is the median of 7 timings of 2^22 turns of its loop.
-// Lines: "clock GHz", "unit NAME cycles", "floor PROGRAM A B values cycles ns". Needs
-// AVX-512 (F and BW) on x86-64.
+// (chainfull or chainmix) the values it visits and its floor (floor.hpp) in cycles a
+// value. Each unit is timed in 2^22 turns of its loop. Lines: "unit NAME cycles",
+// "clock GHz", "floor PROGRAM A B values cycles". Needs AVX-512 (F and BW) on x86-64.
 
 #include "floor.hpp"
 
@@ -29,13 +28,16 @@ constexpr std::int64_t turns = std::int64_t{1} << 22;
 // turn.
 using Loop = void (*)(std::int64_t);
 
-// The median of 7 timings of loop, in seconds.
-double seconds(Loop loop) {
+// The cycles of one turn of loop: the median of 7 timings, each by the clock measured
+// just before it, since the clock moves with the load.
+double turn_cycles(Loop loop) {
   std::array<double, 7> t{};
-  for (double& s : t) {
+  for (double& c : t) {
+    const double clock = bench::core_clock();
     const auto start = std::chrono::steady_clock::now();
     loop(turns);
-    s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+        clock / static_cast<double>(turns);
   }
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
@@ -282,15 +284,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: floor [PROGRAM A B]...\n");
     return 2;
   }
-  // The median of 7 measures of the clock, in GHz.
-  std::array<double, 7> clocks{};
-  for (double& c : clocks) c = bench::core_clock() / 1e9;
-  std::sort(clocks.begin(), clocks.end());
-  const double clock = clocks[clocks.size() / 2];
-  std::printf("clock %.3f\n", clock);
-  // cycles(loop, per_turn): the cycles of one unit of a loop, by the core clock.
-  const auto cycles = [clock](Loop loop, int per_turn) {
-    return seconds(loop) * clock * 1e9 / static_cast<double>(turns * per_turn);
+  // The cycles of one unit of a loop that runs per_turn of them a turn.
+  const auto cycles = [](Loop loop, int per_turn) {
+    return turn_cycles(loop) / per_turn;
   };
   const Unit shown[] = {
       {"vpmuludq_serial", multiplications_serial, 8},
@@ -320,14 +316,17 @@ int main(int argc, char** argv) {
       "unit call %.3f\n",
       u.bit_tp, u.add32_tp, u.add64_tp, u.mont_tp, u.mul_tp, u.field_tp, u.scalar_tp,
       u.scalar_lat, u.call);
+  // The clock after all, in GHz: the greatest of 7 measures, the least slowed.
+  std::array<double, 7> clocks{};
+  for (double& c : clocks) c = bench::core_clock() / 1e9;
+  std::printf("clock %.3f\n", *std::max_element(clocks.begin(), clocks.end()));
   for (int k = 1; k + 2 < argc; k += 3) {
     const bool mix = std::strcmp(argv[k], "chainmix") == 0;
     const int a = std::atoi(argv[k + 1]);
     const std::int64_t b = std::atoll(argv[k + 2]);
     const floors::Floor f = floors::walk_floor(u, a, b, mix);
-    std::printf("floor %s %d %lld %.0f %.4f %.4f\n", argv[k], a,
-                static_cast<long long>(b), f.values, f.cycles / f.values,
-                f.cycles / f.values / clock);
+    std::printf("floor %s %d %lld %.0f %.4f\n", argv[k], a, static_cast<long long>(b),
+                f.values, f.cycles / f.values);
   }
 #else
   (void)argc, (void)argv;
