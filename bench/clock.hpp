@@ -1,34 +1,65 @@
 #pragma once
 
-// The core clock, measured: a chain of additions, each waiting for the one before, takes
-// one cycle an addition on x86-64, so its time gives the cycles a second that the core
-// runs at now, whatever the nominal rate.
+// The cycles of this core that this process runs, counted by the processor's cycle
+// counter through perf_event_open: on a virtual machine whose processor time is shared,
+// a time taken by the clock also holds the time that others took, which the counter
+// leaves out. Where no counter can be opened, the cycles are the time by the core clock
+// as a chain of dependent additions measures it, one cycle an addition on x86-64.
+
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 
 namespace bench {
 
-// The cycles a second of this core, from 2^22 turns of 16 dependent additions (some
-// 25 ms); 0 off x86-64.
-inline double core_clock() {
+// The seconds since some fixed time.
+inline double now() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The cycles a second of this core, from `turns` turns of 16 dependent additions (2^22
+// of them take some 25 ms); 0 off x86-64.
+inline double core_clock(std::int64_t turns = std::int64_t{1} << 22) {
 #if defined(__x86_64__)
-  constexpr std::int64_t turns = std::int64_t{1} << 22;
   std::int64_t n = turns;
   std::int64_t x = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = now();
   asm volatile(
       "1:\n\t.rept 16\n\taddq $1, %[x]\n\t.endr\n\t"
       "decq %[n]\n\tjnz 1b"
       : [x] "+r"(x), [n] "+r"(n)
       :
       : "cc");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return 16.0 * static_cast<double>(turns) / seconds;
+  return 16.0 * static_cast<double>(turns) / (now() - start);
 #else
+  (void)turns;
   return 0;
 #endif
+}
+
+// The file of this process's counter of cycles in user space, or -1 if none opens.
+inline int open_cycles() {
+  perf_event_attr attr{};
+  attr.type = PERF_TYPE_HARDWARE;
+  attr.size = sizeof attr;
+  attr.config = PERF_COUNT_HW_CPU_CYCLES;
+  attr.exclude_kernel = 1;
+  attr.exclude_hv = 1;
+  return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+// The cycles counted so far: by the counter fd, or, for fd = -1, the time by the clock
+// `clock` (cycles a second).
+inline double cycles(int fd, double clock) {
+  std::uint64_t n = 0;
+  if (fd >= 0 && read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n))
+    return static_cast<double>(n);
+  return now() * clock;
 }
 
 }  // namespace bench

@@ -1,14 +1,15 @@
-// floor [PROGRAM A B]...: measures the core clock (clock.hpp) and this processor's units
-// in small loops of machine code, and prints them, then for each walk f(A, B) of PROGRAM
-// (chainfull or chainmix) the values it visits and its floor (floor.hpp) in cycles a
-// value. Each unit is timed in 2^22 turns of its loop. Lines: "unit NAME cycles",
-// "clock GHz", "floor PROGRAM A B values cycles". Needs AVX-512 (F and BW) on x86-64.
+// floor [PROGRAM A B]...: measures this processor's units in small loops of machine code,
+// in cycles counted by the processor (clock.hpp), and the core clock, and prints them;
+// then, for each walk f(A, B) of PROGRAM (chainfull or chainmix), the values it visits
+// and its floor (floor.hpp) in cycles a value. Each unit is timed 31 times in 2^18 turns
+// of its loop. Lines: "counter perf" (or "none": the cycles are then the time by the
+// clock), "unit NAME cycles", "clock GHz", "floor PROGRAM A B values cycles". Needs
+// AVX-512 (F and BW) on x86-64.
 
 #include "floor.hpp"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,26 +22,46 @@ namespace {
 
 #if defined(__x86_64__)
 
-// The turns of each loop: some 10 to 100 ms a timing.
-constexpr std::int64_t turns = std::int64_t{1} << 22;
+// The turns of a loop in one timing, some 1 to 10 ms, and the timings of each unit.
+constexpr std::int64_t turns = std::int64_t{1} << 18;
+constexpr int timings = 31;
 
 // A loop of machine code, given its turns; it repeats one unit a fixed number of times a
 // turn.
 using Loop = void (*)(std::int64_t);
 
-// The cycles of one turn of loop: the median of 7 timings, each by the clock measured
-// just before it, since the clock moves with the load.
-double turn_cycles(Loop loop) {
-  std::array<double, 7> t{};
+// The cycles of one turn of loop, the least of 31 timings, the one least slowed by
+// whatever shares the core: counted by the counter fd, or, for fd = -1, the time by the
+// mean of the clocks (clock.hpp) measured just before and just after it, since the clock
+// moves with the load.
+double turn_cycles(int fd, Loop loop) {
+  std::array<double, timings> t{};
   for (double& c : t) {
-    const double clock = bench::core_clock();
-    const auto start = std::chrono::steady_clock::now();
-    loop(turns);
-    c = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-        clock / static_cast<double>(turns);
+    if (fd >= 0) {
+      const double start = bench::cycles(fd, 0);
+      loop(turns);
+      c = bench::cycles(fd, 0) - start;
+    } else {
+      const double before = bench::core_clock(turns);
+      const double start = bench::now();
+      loop(turns);
+      const double seconds = bench::now() - start;
+      c = seconds * (before + bench::core_clock(turns)) / 2;
+    }
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return *std::min_element(t.begin(), t.end()) / static_cast<double>(turns);
+}
+
+// 16 additions a turn, each waiting for the one before: 16 cycles a turn, which checks
+// the count of cycles.
+void additions(std::int64_t n) {
+  std::int64_t x = 0;
+  asm volatile(
+      "1:\n\t.rept 16\n\taddq $1, %[x]\n\t.endr\n\t"
+      "decq %[n]\n\tjnz 1b"
+      : [x] "+r"(x), [n] "+r"(n)
+      :
+      : "cc");
 }
 
 // A bit test of 64 byte lanes, bit j of zmm0: shifted as 16-bit lanes, masked by zmm15
@@ -284,11 +305,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: floor [PROGRAM A B]...\n");
     return 2;
   }
+  const int fd = bench::open_cycles();
+  std::printf("counter %s\n", fd >= 0 ? "perf" : "none");
   // The cycles of one unit of a loop that runs per_turn of them a turn.
-  const auto cycles = [](Loop loop, int per_turn) {
-    return turn_cycles(loop) / per_turn;
+  const auto cycles = [fd](Loop loop, int per_turn) {
+    return turn_cycles(fd, loop) / per_turn;
   };
   const Unit shown[] = {
+      {"addition_serial", additions, 16},
       {"vpmuludq_serial", multiplications_serial, 8},
       {"vpmuludq", multiplications, 8},
       {"vpaddd", adds, 8},
@@ -316,10 +340,11 @@ int main(int argc, char** argv) {
       "unit call %.3f\n",
       u.bit_tp, u.add32_tp, u.add64_tp, u.mont_tp, u.mul_tp, u.field_tp, u.scalar_tp,
       u.scalar_lat, u.call);
-  // The clock after all, in GHz: the greatest of 7 measures, the least slowed.
+  // The clock after all, in GHz: the median of 7 measures.
   std::array<double, 7> clocks{};
   for (double& c : clocks) c = bench::core_clock() / 1e9;
-  std::printf("clock %.3f\n", *std::max_element(clocks.begin(), clocks.end()));
+  std::sort(clocks.begin(), clocks.end());
+  std::printf("clock %.3f\n", clocks[clocks.size() / 2]);
   for (int k = 1; k + 2 < argc; k += 3) {
     const bool mix = std::strcmp(argv[k], "chainmix") == 0;
     const int a = std::atoi(argv[k + 1]);

@@ -1,13 +1,12 @@
 // walks RUNS A B...: times the walk f(A, B) of the counter it is built with (full.cpp for
 // walkfull, mixed.cpp for walkmix) in this process, free of a process's start-up, for
 // each pair A B in turn, RUNS times, so that a noisy machine slows them alike; each time
-// is that of enough calls to last 20 ms or more, and each round of them also measures the
-// core clock (clock.hpp). Prints one line per pair, in the order given:
-// "median_seconds_per_call result median_cycles_per_call", a call's cycles being its time
-// by the clock of its round.
+// is that of enough calls to last 20 ms or more, whose cycles are counted too (clock.hpp:
+// by the processor's counter, or by the core clock measured at the start of each round).
+// Prints one line per pair, in the order given: "median_seconds_per_call result
+// median_cycles_per_call".
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +24,17 @@ struct Pair {
   std::vector<double> seconds, cycles;
 };
 
-// The time of p.calls calls of f(p.a, p.b), in seconds; the last result kept in p.
-double time_calls(Pair& p) {
-  const auto start = std::chrono::steady_clock::now();
+// What p.calls calls of f(p.a, p.b) took: seconds, and cycles as clock.hpp counts them
+// (by the counter fd, or by the clock `clock` for fd = -1); the last result kept in p.
+struct Taken {
+  double seconds, cycles;
+};
+Taken time_calls(Pair& p, int fd, double clock) {
+  const double start = bench::now();
+  const double first = bench::cycles(fd, clock);
   for (std::int64_t k = 0; k < p.calls; ++k) p.result = chain::f(p.a, p.b);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cycles = bench::cycles(fd, clock) - first;
+  return {bench::now() - start, cycles};
 }
 
 }  // namespace
@@ -46,14 +51,16 @@ int main(int argc, char** argv) {
   std::vector<Pair> pairs;
   for (int k = 2; k + 1 < argc; k += 2)
     pairs.push_back({std::atoll(argv[k]), std::atoll(argv[k + 1]), 1, 0, {}, {}});
+  const int fd = bench::open_cycles();
   for (Pair& p : pairs) {
-    while (time_calls(p) < 0.02) p.calls *= 2;
+    while (time_calls(p, fd, 0).seconds < 0.02) p.calls *= 2;
   }
   for (int r = 0; r < runs; ++r) {
-    const double clock = bench::core_clock();
+    const double clock = fd >= 0 ? 0 : bench::core_clock();
     for (Pair& p : pairs) {
-      p.seconds.push_back(time_calls(p) / static_cast<double>(p.calls));
-      p.cycles.push_back(p.seconds.back() * clock);
+      const Taken t = time_calls(p, fd, clock);
+      p.seconds.push_back(t.seconds / static_cast<double>(p.calls));
+      p.cycles.push_back(t.cycles / static_cast<double>(p.calls));
     }
   }
   for (Pair& p : pairs) {
