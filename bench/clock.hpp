@@ -22,8 +22,8 @@ inline double now() {
       .count();
 }
 
-// The cycles a second of this core, from `turns` turns of 16 dependent additions (2^22
-// of them take some 25 ms); 0 off x86-64.
+// The cycles a second of this core, from `turns` turns of 16 dependent additions timed
+// by the wall clock; 0 off x86-64.
 inline double core_clock(std::int64_t turns = std::int64_t{1} << 22) {
 #if defined(__x86_64__)
   std::int64_t n = turns;

@@ -22,7 +22,7 @@ namespace {
 
 #if defined(__x86_64__)
 
-// The turns of a loop in one timing, some 1 to 10 ms, and the timings of each unit.
+// The turns of a loop in one timing, and the timings of each unit.
 constexpr std::int64_t turns = std::int64_t{1} << 18;
 constexpr int timings = 31;
 
