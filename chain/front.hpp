@@ -4,7 +4,7 @@
 
 namespace chain {
 
-// Supplied by the program's entry unit: its name, the prefix of its error messages.
+// Supplied by the program's entry unit: its name, which main makes the program's name.
 extern const char program[];
 
 // Supplied by the program's counter variant: the number the program prints for every
