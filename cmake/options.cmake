@@ -1,0 +1,33 @@
+# The project's options, given with -D at configure time, all of them but CHAIN_PATH
+# (chain/CMakeLists.txt).
+
+option(CHAIN_WERROR "Treat compiler warnings as errors" OFF)
+option(CHAIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# A plain configure builds the programs alone; the test suite needs GoogleTest, and the
+# presets other than "programs" turn both on. A recipe's BUILD_TESTING, CMake's
+# convention, gives the default.
+set(tests_default OFF)
+if(BUILD_TESTING)
+  set(tests_default ON)
+endif()
+option(CHAIN_TESTS "Build the test suite (needs GoogleTest); BUILD_TESTING's by default"
+       ${tests_default})
+option(CHAIN_BENCH "Build the benchmark helpers" OFF)
+# A trace build writes every value that chainfull's and chainmix's walks visit on
+# standard error: a tool for checking the walk, which is never installed.
+option(CHAIN_TRACE "Build chainfull and chainmix to trace their walks (never installed)" OFF)
+option(CHAIN_HARDENING "Add the hardening flags that the flags given do not choose" ON)
+
+# The install components: programs, manuals, and the two files that Debian's layout
+# wants, each of which an option leaves out.
+option(CHAIN_INSTALL_COPYRIGHT
+       "Install the license as DOCDIR/copyright, Debian's copyright file (component copyright)"
+       ON)
+option(CHAIN_INSTALL_CHANGELOG
+       "Install the changelog, in Debian's format, in DOCDIR (component changelog)" ON)
+
+option(CHAIN_COMPRESS_DOCS
+       "Build the manual pages and the changelog gzipped, and install them so (OFF: as they are)"
+       ON)
+set(CHAIN_MAINTAINER "the chaintools authors <chaintools@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
