@@ -13,9 +13,10 @@ endif()
 option(CHAIN_TESTS "Build the test suite (needs GoogleTest); BUILD_TESTING's by default"
        ${tests_default})
 option(CHAIN_BENCH "Build the benchmark helpers" OFF)
-# A trace build writes every value that chainfull's and chainmix's walks visit on
-# standard error: a tool for checking the walk, which is never installed.
-option(CHAIN_TRACE "Build chainfull and chainmix to trace their walks (never installed)" OFF)
+# The trace programs chainfull_trace and chainmix_trace write every value that the walks
+# visit on standard error: tools for checking the walk, never installed, and built with
+# the test suite whatever this says.
+option(CHAIN_TRACE "Build chainfull_trace and chainmix_trace, which trace their walks" OFF)
 option(CHAIN_HARDENING "Add the hardening flags that the flags given do not choose" ON)
 
 # The install components: programs, manuals, and the two files that Debian's layout

@@ -2,10 +2,9 @@
 # with GENERATOR and COMPILER, and with the TOOLCHAIN file if not empty: the programs
 # alone must configure, while asking for the test suite must stop at configure time with
 # a message naming GoogleTest and its Debian package. A cross build, which would build
-# GoogleTest from its sources, is given none to find. A trace build (CHAIN_TRACE) must
-# refuse to install, and with BUILD_TRACE it must build chainfull and chainmix that
-# write the same answer and trace as the suite's own trace builds CHAINFULL_TRACE and
-# CHAINMIX_TRACE, run under the emulator of TARGET's target.cmake.
+# GoogleTest from its sources, is given none to find. Then the trace programs of a
+# configure with CHAIN_TRACE, checked against the suite's own, CHAINFULL_TRACE and
+# CHAINMIX_TRACE, under the emulator of TARGET's target.cmake.
 file(REMOVE_RECURSE "${OUT}")
 foreach(tests OFF ON)
   execute_process(
@@ -24,41 +23,65 @@ foreach(tests OFF ON)
   endif()
 endforeach()
 
-# A trace build configures, and its install stops before it has put anything in place.
+# A configure with CHAIN_TRACE and without the suite configures; no install script of it
+# names a trace program. With BUILD_TRACE its default build makes chainfull_trace and
+# chainmix_trace, which write the same answer and trace as the suite's own, and its
+# install puts the five programs alone in place, a chainfull among them that traces
+# nothing.
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${OUT}/trace" -G "${GENERATOR}"
           -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCHAIN_TRACE=ON
-          -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+          -DCHAIN_TESTS=OFF -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "a trace build does not configure:\n${err}")
+  message(FATAL_ERROR "a configure with CHAIN_TRACE fails:\n${err}")
 endif()
-if(BUILD_TRACE)
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/trace" --target chainfull chainmix
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "a trace build does not build (status ${status}):\n${out}${err}")
+file(GLOB_RECURSE scripts "${OUT}/trace/cmake_install.cmake")
+foreach(script IN LISTS scripts)
+  file(READ "${script}" text)
+  if(text MATCHES "chain(full|mix)_trace")
+    message(FATAL_ERROR "${script} installs a trace program")
   endif()
-  include(${TARGET})
-  file(WRITE "${OUT}/input" "3 2\n")
-  set(traced chainfull chainmix)
-  set(references "${CHAINFULL_TRACE}" "${CHAINMIX_TRACE}")
-  foreach(program reference IN ZIP_LISTS traced references)
-    foreach(path "${OUT}/trace/bin/${program}" "${reference}")
-      execute_process(COMMAND ${emulator} "${path}" INPUT_FILE "${OUT}/input"
-                      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-      list(APPEND runs "${status}:${out}:${err}")
-    endforeach()
-    list(POP_FRONT runs built wanted)
-    if(NOT built STREQUAL wanted OR NOT wanted MATCHES "^0:27\n:[0-9]+ [0-9]+ [0-9]+\n")
-      message(FATAL_ERROR "the trace build's ${program} <<< '3 2' gave '${built}', not "
-                          "'${wanted}'")
-    endif()
-  endforeach()
+endforeach()
+if(NOT BUILD_TRACE)
+  return()
 endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/trace"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a configure with CHAIN_TRACE does not build (status ${status}):\n"
+                      "${out}${err}")
+endif()
+include(${TARGET})
+file(WRITE "${OUT}/input" "3 2\n")
+set(traced chainfull_trace chainmix_trace)
+set(references "${CHAINFULL_TRACE}" "${CHAINMIX_TRACE}")
+foreach(program reference IN ZIP_LISTS traced references)
+  foreach(path "${OUT}/trace/bin/${program}" "${reference}")
+    execute_process(COMMAND ${emulator} "${path}" INPUT_FILE "${OUT}/input"
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+    list(APPEND runs "${status}:${out}:${err}")
+  endforeach()
+  list(POP_FRONT runs built wanted)
+  if(NOT built STREQUAL wanted OR NOT wanted MATCHES "^0:27\n:[0-9]+ [0-9]+ [0-9]+\n")
+    message(FATAL_ERROR "the default build's ${program} <<< '3 2' gave '${built}', not "
+                        "'${wanted}'")
+  endif()
+endforeach()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${OUT}/trace" --prefix "${OUT}/trace-prefix"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(status EQUAL 0 OR NOT err MATCHES "trace build" OR EXISTS "${OUT}/trace-prefix")
-  message(FATAL_ERROR "a trace build installed (status ${status}):\n${out}${err}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a configure with CHAIN_TRACE does not install:\n${out}${err}")
+endif()
+file(GLOB installed RELATIVE "${OUT}/trace-prefix/bin" "${OUT}/trace-prefix/bin/*")
+list(SORT installed)
+if(NOT installed STREQUAL "chainfull;chainmix;chainone;divsplit;triprod")
+  message(FATAL_ERROR "a configure with CHAIN_TRACE installed '${installed}' in bin")
+endif()
+execute_process(COMMAND ${emulator} "${OUT}/trace-prefix/bin/chainfull"
+                INPUT_FILE "${OUT}/input" OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE status)
+if(NOT "${status}:${out}:${err}" STREQUAL "0:27\n:")
+  message(FATAL_ERROR "the installed chainfull <<< '3 2' gave '${status}:${out}:${err}'")
 endif()
