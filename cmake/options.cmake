@@ -1,5 +1,4 @@
-# The project's options, given with -D at configure time, all of them but CHAIN_PATH
-# (chain/CMakeLists.txt).
+# The project's options, given with -D at configure time.
 
 option(CHAIN_WERROR "Treat compiler warnings as errors" OFF)
 option(CHAIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -17,6 +16,14 @@ option(CHAIN_BENCH "Build the benchmark helpers" OFF)
 # visit on standard error: tools for checking the walk, never installed, and built with
 # the test suite whatever this says.
 option(CHAIN_TRACE "Build chainfull_trace and chainmix_trace, which trace their walks" OFF)
+# CHAIN_PATH pins the programs, the in-process tests and the benchmark to the sweeps of
+# one instruction set, for measuring each on a processor that has more; auto takes the
+# widest the processor runs. A processor without the set named gets the widest it runs.
+set(CHAIN_PATH auto CACHE STRING "The sweeps the programs use: auto, base, avx2 or avx512")
+set_property(CACHE CHAIN_PATH PROPERTY STRINGS auto base avx2 avx512)
+if(NOT CHAIN_PATH MATCHES "^(auto|base|avx2|avx512)$")
+  message(FATAL_ERROR "CHAIN_PATH is '${CHAIN_PATH}', not auto, base, avx2 or avx512")
+endif()
 option(CHAIN_HARDENING "Add the hardening flags that the flags given do not choose" ON)
 
 # The install components: programs, manuals, and the two files that Debian's layout
