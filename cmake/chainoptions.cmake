@@ -3,8 +3,12 @@
 # check_options() at the end refuses a target that does not link it.
 add_library(chainoptions INTERFACE)
 target_compile_features(chainoptions INTERFACE cxx_std_20)
-target_compile_options(chainoptions INTERFACE -Wall -Wextra -Wpedantic -Wconversion
-                       -Wshadow)
+# The warnings are this project's own: a project that adds it as a subdirectory builds it
+# with its own.
+if(PROJECT_IS_TOP_LEVEL)
+  target_compile_options(chainoptions INTERFACE -Wall -Wextra -Wpedantic -Wconversion
+                         -Wshadow)
+endif()
 if(CHAIN_WERROR)
   target_compile_options(chainoptions INTERFACE -Werror)
 endif()

@@ -1,3 +1,5 @@
+# The manual pages and the changelog, gzipped at build time where CHAIN_COMPRESS_DOCS asks.
+
 if(CHAIN_COMPRESS_DOCS)
   find_program(GZIP gzip)
   if(NOT GZIP)

@@ -4,9 +4,10 @@ option(CHAIN_WERROR "Treat compiler warnings as errors" OFF)
 option(CHAIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # A plain configure builds the programs alone; the test suite needs GoogleTest, and the
 # presets other than "programs" turn both on. A recipe's BUILD_TESTING, CMake's
-# convention, gives the default.
+# convention, gives the default, where this project is built alone: a project that adds
+# it as a subdirectory does not run its suite.
 set(tests_default OFF)
-if(BUILD_TESTING)
+if(BUILD_TESTING AND PROJECT_IS_TOP_LEVEL)
   set(tests_default ON)
 endif()
 option(CHAIN_TESTS "Build the test suite (needs GoogleTest); BUILD_TESTING's by default"

@@ -2,9 +2,10 @@
 # with GENERATOR and COMPILER, and with the TOOLCHAIN file if not empty: the programs
 # alone must configure, while asking for the test suite must stop at configure time with
 # a message naming GoogleTest and its Debian package. A cross build, which would build
-# GoogleTest from its sources, is given none to find. Then the trace programs of a
-# configure with CHAIN_TRACE, checked against the suite's own, CHAINFULL_TRACE and
-# CHAINMIX_TRACE, under the emulator of TARGET's target.cmake.
+# GoogleTest from its sources, is given none to find. Then the build of SOURCE as a
+# subdirectory of another project, and the trace programs of a configure with
+# CHAIN_TRACE, checked against the suite's own, CHAINFULL_TRACE and CHAINMIX_TRACE, under
+# the emulator of TARGET's target.cmake.
 file(REMOVE_RECURSE "${OUT}")
 foreach(tests OFF ON)
   execute_process(
@@ -22,6 +23,54 @@ foreach(tests OFF ON)
                         "and did not name GoogleTest and libgtest-dev:\n${out}${err}")
   endif()
 endforeach()
+
+# A project that adds SOURCE as a subdirectory, and asks for its own tests, configures
+# without the suite, the warnings, the install rules or the packages of this one; natively
+# it builds and runs chainone.
+file(WRITE "${OUT}/parent/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(parent CXX)
+include(CTest)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+add_subdirectory([[${SOURCE}]] chaintools)
+")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -S "${OUT}/parent" -B "${OUT}/parent/build" -G "${GENERATOR}"
+          -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a project that adds this one as a subdirectory does not "
+                      "configure:\n${err}")
+endif()
+file(READ "${OUT}/parent/build/compile_commands.json" commands)
+if(NOT commands MATCHES "front\\.cpp" OR commands MATCHES "-Wconversion")
+  message(FATAL_ERROR "a parent project's compile commands lack the programs or have "
+                      "this project's warnings:\n${commands}")
+endif()
+if(EXISTS "${OUT}/parent/build/CPackConfig.cmake")
+  message(FATAL_ERROR "a project that adds this one as a subdirectory gets its packages")
+endif()
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${OUT}/parent/build" --prefix "${OUT}/parent/prefix"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR EXISTS "${OUT}/parent/prefix")
+  message(FATAL_ERROR "a parent project's install installed this one's files (status "
+                      "${status}):\n${out}${err}")
+endif()
+if(BUILD_TRACE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/parent/build" --target chainone
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a parent project does not build chainone:\n${out}${err}")
+  endif()
+  file(WRITE "${OUT}/input" "5 1\n")
+  execute_process(COMMAND "${OUT}/parent/build/chaintools/bin/chainone"
+                  INPUT_FILE "${OUT}/input" OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE status)
+  if(NOT "${status}:${out}:${err}" STREQUAL "0:32\n:")
+    message(FATAL_ERROR "a parent project's chainone <<< '5 1' gave "
+                        "'${status}:${out}:${err}'")
+  endif()
+endif()
 
 # A configure with CHAIN_TRACE and without the suite configures; no install script of it
 # names a trace program. With BUILD_TRACE its default build makes chainfull_trace and
