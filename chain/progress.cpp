@@ -13,6 +13,9 @@
 #include <csignal>
 #include <initializer_list>
 #include <limits>
+
+#include "error.hpp"
+
 namespace chain {
 namespace {
 
@@ -46,8 +49,7 @@ constexpr double year = 365.25 * 86400;
 // progress; what the progress needs between two reports therefore lives here, set by
 // start_walk(), moved on by budget_spent() and read by visited() and end_walk().
 
-// The walk being counted: the program's name and its input.
-const char* name = "";
+// The input of the walk being counted.
 std::int64_t top_a = 0;
 std::int64_t top_b = 0;
 
@@ -273,7 +275,7 @@ void budget_spent(std::int64_t last_b) {
     shown = 0;  // the shell has moved the cursor on from the row of the line
     return;
   }
-  put(status(name, static_cast<double>(visited_before),
+  put(status(io::program_name, static_cast<double>(visited_before),
              visits_about(top_a, top_b, last_b), active, columns()));
 }
 
@@ -308,8 +310,7 @@ std::uint64_t visited() {
                            static_cast<std::uint64_t>(visit_budget));
 }
 
-void start_walk(const char* program, std::int64_t a, std::int64_t b) {
-  name = program;
+void start_walk(std::int64_t a, std::int64_t b) {
   top_a = a;
   top_b = b;
   terminal = isatty(STDERR_FILENO) == 1;

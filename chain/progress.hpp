@@ -36,10 +36,10 @@ Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
 // The values visited since start_walk(), exactly while they are fewer than 2^64.
 std::uint64_t visited();
 
-// Starts counting the walk of (a, b) by the program `name` afresh, and decides once
+// Starts counting the walk of (a, b) afresh, and decides once
 // whether standard error is a terminal on which to show its progress; there, handles
 // SIGINT, SIGQUIT, SIGTERM, SIGHUP and SIGTSTP, unless ignored, until end_walk().
-void start_walk(const char* name, std::int64_t a, std::int64_t b);
+void start_walk(std::int64_t a, std::int64_t b);
 
 // Erases the status line if one is shown and the process is in the foreground, so that
 // the terminal is left as before, and gives the signals back their dispositions.

@@ -447,14 +447,4 @@ std::int64_t walk_above(std::int64_t a, std::int64_t b) {
       a, b, [](std::int64_t c) { return sum_last_level(c); });
 }
 
-// Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count
-// is then 1), 2^a must be a positive int64 and b must reach 0 by counting down.
-constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
-  if (a == 0 || b == 0) return nullptr;
-  if (a < 0) return "a must be 0 or more";
-  if (a > 62) return "a must be at most 62";
-  if (b < 0) return "b must be 0 or more";
-  return nullptr;
-}
-
 }  // namespace chain

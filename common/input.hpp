@@ -61,8 +61,7 @@ inline std::string quoted(const std::string& word) {
 
 // The reading of a program's numbers from standard input, one after the other.
 struct Input {
-  const char* program;  // the start of its error lines
-  bool arguments;       // it was given arguments, which it ignores
+  bool arguments;  // the program was given arguments, which it ignores
   // The name and the text of the number read last when a byte other than white space
   // follows it, so that a refusal of what follows quotes the word, such as 3x, whole.
   const char* glued = nullptr;
@@ -81,7 +80,6 @@ struct Input {
 template <class T>
 bool read_integer(T& v, const char* x, Input& in) {
   const std::string name = x;
-  const char* program = in.program;
   const char* glued = in.glued;
   in.glued = nullptr;
   int c = next_byte(false);
@@ -89,12 +87,11 @@ bool read_integer(T& v, const char* x, Input& in) {
   if (c == EOF) {
     const int err = errno;
     if (read_failed()) {
-      print_error(program, "cannot read the input", err);
+      fail("cannot read the input", err);
     } else if (in.arguments) {
-      print_error(program,
-                  name + " is missing from standard input; arguments are ignored");
+      fail(name + " is missing from standard input; arguments are ignored");
     } else {
-      print_error(program, name + " is missing");
+      fail(name + " is missing");
     }
     return false;
   }
@@ -114,7 +111,7 @@ bool read_integer(T& v, const char* x, Input& in) {
     digits = true;
   }
   if (c == EOF && read_failed()) {
-    print_error(program, "cannot read the input", errno);
+    fail("cannot read the input", errno);
     return false;
   }
   if (digits && !overflow) {
@@ -126,15 +123,14 @@ bool read_integer(T& v, const char* x, Input& in) {
     word += static_cast<char>(next_byte(true));
   }
   if (glued != nullptr) {
-    print_error(program,
-                glued + std::string(" is not an integer: ") + quoted(in.text + word));
+    fail(glued + std::string(" is not an integer: ") + quoted(in.text + word));
     return false;
   }
   const int width = std::numeric_limits<T>::digits + 1;
   const std::string why = digits
                               ? " is out of the " + std::to_string(width) + "-bit range: "
                               : " is not an integer: ";
-  print_error(program, name + why + quoted(word));
+  fail(name + why + quoted(word));
   return false;
 }
 
@@ -143,7 +139,7 @@ bool read_integer(T& v, const char* x, Input& in) {
 // them and how to give it `numbers` ("a and b"), with an example command.
 inline void hint_arguments(const Input& in, const char* numbers, const char* example) {
   if (in.arguments && isatty(STDIN_FILENO) == 1) {
-    std::cerr << in.program << ": arguments are ignored; type " << numbers
+    std::cerr << program_name << ": arguments are ignored; type " << numbers
               << " and press Enter, or run: " << example << "\n";
   }
 }

@@ -14,26 +14,26 @@
 namespace io {
 
 // Writes the parts and a newline on standard output and flushes it. When that fails,
-// writes program's error line with the reason the failing write left in errno (none if
-// it left none) and returns false. errno is cleared first and read at once, before the
+// writes the error line with the reason the failing write left in errno (none if it
+// left none) and returns false. errno is cleared first and read at once, before the
 // error line's own writing can change it.
 template <class... T>
-bool write_line(const char* program, const T&... parts) {
+bool write_line(const T&... parts) {
   errno = 0;
   (std::cout << ... << parts) << '\n' << std::flush;
   const int err = errno;
   if (std::cout) return true;
-  print_error(program, "cannot write the answer", err);
+  fail("cannot write the answer", err);
   return false;
 }
 
 // Whether standard output is open for writing. When it is closed or open only for
-// reading, writes program's error line as a failed write would ("cannot write the answer:
-// Bad file descriptor") and returns false, so that a program says so before it computes.
-inline bool output_open(const char* program) {
+// reading, writes the error line of a failed write ("cannot write the answer: Bad file
+// descriptor") and returns false, so that a program says so before it computes.
+inline bool output_open() {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
-  print_error(program, "cannot write the answer", EBADF);
+  fail("cannot write the answer", EBADF);
   return false;
 }
 

@@ -38,7 +38,7 @@ void expect_counts() {
       {0, 5}, {5, 0}, {7, last_b - 1}};
   for (const auto& [a, levels] : shapes) inputs.emplace_back(a, levels + last_b - 1);
   for (const auto& [a, b] : inputs) {
-    start_walk("count_test", a, b);
+    start_walk(a, b);
     f(a, b);
     EXPECT_EQ(std::optional(visited()), visits(a, b, last_b))
         << "a = " << a << ", b = " << b;

@@ -323,8 +323,9 @@ TEST(Output, EveryFailedWriteIsAnErrorWithTheReason) {
 TEST(ErrorLine, GivesAReasonOnlyWhenThereIsOne) {
   std::ostringstream err;
   std::streambuf* const kept = std::cerr.rdbuf(err.rdbuf());
-  const int status = io::print_error("prog", "cannot write the answer", 0);
-  io::print_error("prog", "cannot read the input", EISDIR);
+  io::set_program_name("prog");
+  const int status = io::fail("cannot write the answer", 0);
+  io::fail("cannot read the input", EISDIR);
   std::cerr.rdbuf(kept);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(

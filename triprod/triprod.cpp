@@ -3,21 +3,17 @@
 
 #include <cstdint>
 
+#include "error.hpp"
 #include "input.hpp"
 #include "output.hpp"
 #include "product.hpp"
 
-namespace {
-
-const char program[] = "triprod";
-
-}  // namespace
-
 int main(int argc, char**) {
-  if (!io::output_open(program)) return 1;
-  io::Input in{program, argc > 1};
+  io::set_program_name("triprod");
+  if (!io::output_open()) return 1;
+  io::Input in{argc > 1};
   io::hint_arguments(in, "n", "echo 5 | triprod");
   std::int32_t n = 0;
   if (!io::read_integer(n, "n", in)) return 1;
-  return io::write_line(program, tri::answer(n)) ? 0 : 1;
+  return io::write_line(tri::answer(n)) ? 0 : 1;
 }
