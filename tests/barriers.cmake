@@ -62,6 +62,15 @@ barrier(one-after-call "GNU;Clang" chainfull chain/full.cpp
   [[return one_after(static_cast<std::int64_t>(c));]]
   [[return static_cast<std::int64_t>(c) * 0 + 1;]]
   "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+# ones_after(): the terms of chainfull's small last levels in lanes read the counts.
+barrier(ones-after "GNU;Clang" chainfull chain/lanes.hpp
+  [[  asm volatile("" : "+x"(v) : "r"(n));
+]] ""
+  "last_level_apart.* fewer than the 10 of the")
+barrier(ones-after-call "GNU;Clang" chainfull chain/lanes.hpp
+  [[    ones_after(one, n);
+]] ""
+  "last_level_apart.* fewer than the 10 of the")
 # unknown_zmm(): the squares of 2, the products' start and the small levels' values,
 # known when compiling.
 barrier(zmm "GNU;Clang" chainmix chain/power_lanes.hpp

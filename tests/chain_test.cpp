@@ -197,6 +197,16 @@ std::vector<std::int64_t> blocks_to_check(std::int64_t a) {
   return blocks;
 }
 
+// chainfull's small last levels with their terms in lanes against the same levels
+// value by value, one reduced addition a term, and against their 2^a values.
+TEST(Walk, SmallLastLevelsInLanesMatchTheSumValueByValue) {
+  const auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c)); };
+  EXPECT_EQ(ones_small_level<2>(), small_level<2>(1, one));
+  EXPECT_EQ(ones_small_level<3>(), small_level<3>(1, one));
+  EXPECT_EQ(ones_small_level<4>(), small_level<4>(1, one));
+  EXPECT_EQ(ones_small_level<4>(), 16);
+}
+
 // Every counter's counts of the blocks worth checking at every a, and the count of one
 // value alone, against the compiler's popcount builtin.
 TEST(Walk, CountsMatchPopcountAtEveryA) {

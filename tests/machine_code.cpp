@@ -615,9 +615,12 @@ int main(int argc, char** argv) try {
     walk.anywhere.push_back(need);
   }
   kernels.push_back(walk);
-  // The last level for a = 1 .. 4, value by value: A masks for the count of each level
-  // side by side, and a reduced addition for each term but the first, those of a = 4
-  // perhaps in a loop, so one at least.
+  // The last level for a = 1 .. 4: A masks for the count of each level side by side;
+  // for chainmix a reduced addition for each term but the first, value by value, those
+  // of a = 4 perhaps in a loop, so one at least; for chainfull the one addition of
+  // a = 1 value by value, and for a = 2 .. 4 the terms in 2^a / 4 vectors of 4 lanes,
+  // added in pairs, then the 4 lanes folded in 2 additions, each addition reduced: all
+  // of a = 4's on its path, and the folds, which the levels may share, once at least.
   Kernel tiny{
       "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)",
       false,
@@ -633,6 +636,27 @@ int main(int argc, char** argv) try {
   tiny_masks.what = "the masks of the counts of a = 1 .. 4";
   tiny.anywhere.push_back(tiny_masks);
   if (full) {
+    Need reductions;
+    reductions.pattern.regex = "cmp[lq]?";
+    reductions.minimum = 1;
+    reductions.what = "the reduction of the terms' addition of a = 1";
+    tiny.anywhere.push_back(reductions);
+    constexpr int folds = 2;
+    long vector_additions = 0;
+    for (int a = 2; a <= 4; ++a) vector_additions += (1 << a) / 4 - 1;
+    Need lanes;
+    lanes.pattern = lane_reductions;
+    lanes.minimum = vector_additions + folds;
+    lanes.what =
+        "the reductions of the additions of the terms' vectors of a = 2 .. 4 and of a "
+        "fold";
+    tiny.anywhere.push_back(lanes);
+    tiny.whole = true;
+    tiny.turns.push_back({"level of a = 4 in lanes",
+                          {{scalar_masks, 4, "a mask a bit of the level's values"},
+                           {lane_reductions, (1 << 4) / 4 - 1 + folds,
+                            "the reductions of its terms' additions"}}});
+  } else {
     Need reductions;
     reductions.pattern.regex = "cmp[lq]?";
     reductions.minimum = additions;
