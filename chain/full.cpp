@@ -10,11 +10,10 @@ namespace {
 constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c)); };
 
 // f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each; the two of
-// a = 1 value by value, those of a = 2 .. 4 in the lanes of small vectors, a larger
-// level swept in vectors.
+// a = 1 value by value, those of a = 2 .. 4 in the lanes of small vectors, uncounted
+// (small_visits), a larger level swept in vectors, its values counted.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
   if (a <= 4) {
-    count_visits(values_below(a), 1);
     if (a == 1) return small_level<1>(1, one);
     if (a == 2) return ones_small_level<2>();
     if (a == 3) return ones_small_level<3>();

@@ -51,7 +51,7 @@ barrier(unknown-fields "GNU;Clang" chainfull chain/walk.hpp
   [[unknown(level_fields(A))]] [[level_fields(A)]]
   "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 barrier(unknown-level "GNU;Clang" chainfull chain/walk.hpp
-  [[unknown(count_fields<A>())]] [[count_fields<A>()]]
+  [[return unknown(count_fields<A>());]] [[return count_fields<A>();]]
   "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 # one_after(): chainfull's term of 1 reads the count it does not depend on.
 barrier(one-after "GNU;Clang" chainfull chain/walk.hpp

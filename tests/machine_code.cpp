@@ -543,9 +543,9 @@ std::vector<Kernel> avx512_power_kernels() {
 }
 
 // A sweep value by value in vectors of `bytes` bytes (powers_base, powers_avx2, the
-// upper levels' sweep_level_but_last): a loop for each number of chunks, whose turn
-// counts a block of 16 values in vectors of bytes / 2 16-bit lanes, 8 masks a chunk of
-// each vector.
+// upper levels' sweep_level_but_last and sweep_above_last): a loop for each number of
+// chunks, whose turn counts a block of 16 values in vectors of bytes / 2 16-bit lanes, 8
+// masks a chunk of each vector.
 Kernel value_sweep_kernel(const std::string& function, int bytes) {
   Kernel k{function, false, {}, {}};
   const int vectors = 16 / (bytes / 2);
@@ -591,6 +591,12 @@ int main(int argc, char** argv) try {
   std::vector<Kernel> kernels;
   kernels.push_back(value_sweep_kernel(
       "long chain::sweep_level_but_last<" + walked + ">(long, long)", 16));
+  // The level just above the last, for 5 <= a <= 62, swept as the upper levels are.
+  kernels.push_back(value_sweep_kernel(
+      "chain::AboveLast chain::sweep_above_last<&(long chain::last_level_apart<&chain::("
+      "anonymous namespace)::last_level>(long)), " +
+          last + ">(long)",
+      16));
   // The walk's loop for each small a, in walk_above and its clones: the count of the
   // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a
   // register loaded with it), none narrowed to the fields of the values whose terms
