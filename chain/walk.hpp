@@ -505,6 +505,28 @@ template <std::int64_t (*sum_last_level)(std::int64_t)>
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 [[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b);
 
+// The most levels above the last of a walk at a = 1 that walked() gives to
+// short_walk_of_one(), which the many short walks of the mixed shapes take.
+inline constexpr std::int64_t short_walk_levels = 8;
+
+// walk_at<g, last_b, 1, last_level>(1, b, ...) for last_b < b <= last_b +
+// short_walk_levels, sum_last_level(1) the last level in line: the levels one by one,
+// all the walk's values counted at once, in a function of its own that needs few
+// registers, not in walk_above()'s.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
+          std::int64_t (*last_level)(std::int64_t),
+          std::int64_t (*sum_last_level)(std::int64_t)>
+[[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
+  std::int64_t a = 1;
+  std::int64_t s = 0;
+  const std::int64_t levels = b - last_b;
+  for (; b > last_b + 1; --b) s = add_mod_rarely(s, walk_level<g, 1>(a, b));
+  const AboveLast above = level_above_last<last_level, last_b, 1>(a);
+  s = add_mod_rarely(s, above.sum);
+  count_visits((levels << 1) + above.visits + values_below(1), last_b);
+  return add_mod(s, sum_last_level(1));
+}
+
 // f(a, b) for 1 <= a <= 62 and b >= last_b >= 1, where sum_last_level(a') =
 // f(a', last_b), its values uncounted for a' <= 4: the last level at b = last_b, its
 // values counted, the walk above it otherwise; a test and a jump, for the program's f
@@ -514,6 +536,10 @@ template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
   if (b == last_b) {
     count_visits(small_visits(a), last_b);
     return last_level_apart<sum_last_level>(a);
+  }
+  if (a == 1 && b - last_b <= short_walk_levels) {
+    return short_walk_of_one<walked<sum_last_level, last_b>, last_b,
+                             last_level_apart<sum_last_level>, sum_last_level>(b);
   }
   return walk_above<sum_last_level, last_b>(a, b);
 }

@@ -621,6 +621,33 @@ int main(int argc, char** argv) try {
     walk.anywhere.push_back(need);
   }
   kernels.push_back(walk);
+  // The short walks at a = 1, level by level: a loop whose turn holds the count of a
+  // level's two values side by side, one mask by field_ones(1), and the reduced addition
+  // of its term.
+  Kernel short_walk{"long chain::short_walk_of_one<" + walked + ", " + last +
+                        ", &(long chain::last_level_apart<&chain::(anonymous "
+                        "namespace)::last_level>(long)), &chain::(anonymous "
+                        "namespace)::last_level>(long)",
+                    false,
+                    {},
+                    {}};
+  {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx",
+                  static_cast<unsigned long long>(field_ones(1)));
+    Need mask;
+    mask.pattern.regex = std::string("and[lq]? \\$(0x") + hex + "|" +
+                         std::to_string(field_ones(1)) + "), ?.*";
+    mask.pattern.whole_line = true;
+    mask.minimum = 1;
+    mask.what = "the mask of the count of a level of a = 1";
+    Need reduction;
+    reduction.pattern.regex = "cmp[lq]?";
+    reduction.minimum = 1;
+    reduction.what = "the reduction of the level's addition";
+    short_walk.turns.push_back({"level of a = 1", {mask, reduction}});
+  }
+  kernels.push_back(short_walk);
   // The last level for a = 1 .. 4: A masks for the count of each level side by side;
   // for chainmix a reduced addition for each term but the first, value by value, those
   // of a = 4 perhaps in a loop, so one at least; for chainfull the one addition of
