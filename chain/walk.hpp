@@ -400,34 +400,39 @@ struct AboveLast {
 };
 
 // The term of a value of the level just above the last, whose count is c: 1 for c = 0,
-// else the last level at a = c, out of line, its values added to `visits` when small.
-template <std::int64_t (*last_level)(std::int64_t)>
+// else the last level at a = c, its values added to `visits` when small: in line,
+// in_line(1), for c = 1, the most frequent and the smallest, out of line, last_level(c),
+// for the others.
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
 constexpr auto term_above_last(std::int64_t& visits) {
   return [&visits](auto c) -> std::int64_t {
     if (c == 0) [[likely]]
       return 1;
     visits += small_visits(static_cast<std::int64_t>(c));
+    if (c == 1) return in_line(1);
     return last_level(static_cast<std::int64_t>(c));
   };
 }
 
 // walk_level()'s sweep for the level just above the last, level last_b + 1, for
 // 5 <= a <= 62, out of line as sweep_level_but_last() is: its terms are the last levels.
-template <std::int64_t (*last_level)(std::int64_t), std::int64_t last_b>
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t),
+          std::int64_t last_b>
 [[gnu::noinline]] AboveLast sweep_above_last(std::int64_t a) {
   std::int64_t visits = 0;
   const std::int64_t s = sweep<16>(last_b + 1, a, 0, values_below(a) - 1,
-                                   term_above_last<last_level>(visits), add_mod);
+                                   term_above_last<last_level, in_line>(visits), add_mod);
   return {s, visits};
 }
 
 // walk_level() for the level just above the last, level last_b + 1, whose terms are the
-// last levels, last_level(c), with A as there.
-template <std::int64_t (*last_level)(std::int64_t), std::int64_t last_b, int A>
+// last levels (term_above_last), with A as there.
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t),
+          std::int64_t last_b, int A>
 [[gnu::always_inline]] inline AboveLast level_above_last(std::int64_t& a) {
   constexpr std::int64_t b = last_b + 1;
   if constexpr (A == 0) {
-    const AboveLast level = sweep_above_last<last_level, last_b>(a);
+    const AboveLast level = sweep_above_last<last_level, in_line, last_b>(a);
     a = count_last(a, b);
     return level;
   } else {
@@ -435,21 +440,21 @@ template <std::int64_t (*last_level)(std::int64_t), std::int64_t last_b, int A>
     const std::uint64_t n = level_counts<A>();
     const std::int64_t last = values_below(A) - 1;
     const std::int64_t s =
-        small_sum(b, n, last, term_above_last<last_level>(visits), add_mod);
+        small_sum(b, n, last, term_above_last<last_level, in_line>(visits), add_mod);
     trace(b, last, field(n, last));
     return {s, visits};
   }
 }
 
 // walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
-// is a, so every level of the loop has the same a, and the last level, sum_last_level(a),
-// is given a = A when compiling for A >= 1. The level just above the last is taken out
+// is a, so every level of the loop has the same a, and the last level, in_line(a), is
+// given a = A when compiling for A >= 1. The level just above the last is taken out
 // of the loop, its terms the last levels out of line, and for A >= 1 the values of its
 // levels, of the level above the last and of the last levels below it are counted at
 // once, the budget's read, subtraction and write being a chain through memory.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b, int A,
-          std::int64_t (*last_level)(std::int64_t), class LastLevel>
-std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
+          std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
+std::int64_t walk_at(std::int64_t a, std::int64_t b) {
   std::int64_t s = 0;
   std::int64_t uncounted = b;
   while (b > last_b + 1) {
@@ -461,7 +466,7 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
     for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
     if (A == 0 || b > last_b + 1) count_levels(uncounted, b, a, last_b);
   }
-  const AboveLast above = level_above_last<last_level, last_b, A>(a);
+  const AboveLast above = level_above_last<last_level, in_line, last_b, A>(a);
   s = add_mod_rarely(s, above.sum);
   if constexpr (A == 0) {
     count_visits(values_below(a), last_b);
@@ -469,29 +474,29 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
   } else {
     count_visits(((uncounted - last_b) << A) + above.visits + values_below(A), last_b);
   }
-  return add_mod(s, sum_last_level(A == 0 ? a : A));
+  return add_mod(s, in_line(A == 0 ? a : A));
 }
 
 // f(a, b) by the walk, for 1 <= a <= 62 and b > last_b >= 1, where g(c, b') = f(c, b')
-// for 1 <= c < a and b' > last_b, and last_level(a') and sum_last_level(a') are
-// f(a', last_b), the one out of line, the other in line; their values are counted by the
+// for 1 <= c < a and b' > last_b, and last_level(a') and in_line(a') are f(a', last_b),
+// the one out of line, the other in line; their values are counted by the
 // walk for a' <= 4 (small_visits), by them for a' >= 5. In 0 .. mod - 1. The walk below
 // a level's last value goes on in walk_at()'s loop, not in a deeper call, so calls nest
 // at most a + 1 deep and memory stays flat whatever b is.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
-          std::int64_t (*last_level)(std::int64_t), class LastLevel>
-std::int64_t walk(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
+          std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
+[[gnu::always_inline]] inline std::int64_t walk(std::int64_t a, std::int64_t b) {
   switch (a) {
     case 1:
-      return walk_at<g, last_b, 1, last_level>(a, b, sum_last_level);
+      return walk_at<g, last_b, 1, last_level, in_line>(a, b);
     case 2:
-      return walk_at<g, last_b, 2, last_level>(a, b, sum_last_level);
+      return walk_at<g, last_b, 2, last_level, in_line>(a, b);
     case 3:
-      return walk_at<g, last_b, 3, last_level>(a, b, sum_last_level);
+      return walk_at<g, last_b, 3, last_level, in_line>(a, b);
     case 4:
-      return walk_at<g, last_b, 4, last_level>(a, b, sum_last_level);
+      return walk_at<g, last_b, 4, last_level, in_line>(a, b);
     default:
-      return walk_at<g, last_b, 0, last_level>(a, b, sum_last_level);
+      return walk_at<g, last_b, 0, last_level, in_line>(a, b);
   }
 }
 
@@ -521,7 +526,7 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
   std::int64_t s = 0;
   const std::int64_t levels = b - last_b;
   for (; b > last_b + 1; --b) s = add_mod_rarely(s, walk_level<g, 1>(a, b));
-  const AboveLast above = level_above_last<last_level, last_b, 1>(a);
+  const AboveLast above = level_above_last<last_level, sum_last_level, last_b, 1>(a);
   s = add_mod_rarely(s, above.sum);
   count_visits((levels << 1) + above.visits + values_below(1), last_b);
   return add_mod(s, sum_last_level(1));
@@ -547,8 +552,8 @@ template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 // walked() for b > last_b: the walk.
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 std::int64_t walk_above(std::int64_t a, std::int64_t b) {
-  return walk<walked<sum_last_level, last_b>, last_b, last_level_apart<sum_last_level>>(
-      a, b, [](std::int64_t c) { return sum_last_level(c); });
+  return walk<walked<sum_last_level, last_b>, last_b, last_level_apart<sum_last_level>,
+              sum_last_level>(a, b);
 }
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count

@@ -506,7 +506,7 @@ std::int64_t large_last_level(std::int64_t a) {
   return mod - 1 - a % 3;
 }
 
-// What walk<large_term, last_b, large_last_level>(a, b, large_last_level) must give, by
+// What walk<large_term, last_b, large_last_level, large_last_level>(a, b) must give, by
 // the recursion as defined: the sum over every i < 2^a of the term of its count c, which
 // is 1 for c = 0, large_last_level(c) when level b - 1 is level last_b, else
 // large_term(c, b - 1) for c < a and, for the one value with c = a, the walk of a at
@@ -530,10 +530,10 @@ TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
     for (std::int64_t b = 2; b <= 8; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
-      EXPECT_EQ((walk<large_term, 1, large_last_level>(a, b, large_last_level)),
+      EXPECT_EQ((walk<large_term, 1, large_last_level, large_last_level>(a, b)),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
       if (b >= 3) {
-        EXPECT_EQ((walk<large_term, 2, large_last_level>(a, b, large_last_level)),
+        EXPECT_EQ((walk<large_term, 2, large_last_level, large_last_level>(a, b)),
                   static_cast<std::int64_t>(walk_oracle(a, b, 2)));
       }
     }

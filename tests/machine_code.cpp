@@ -594,7 +594,8 @@ int main(int argc, char** argv) try {
   // The level just above the last, for 5 <= a <= 62, swept as the upper levels are.
   kernels.push_back(value_sweep_kernel(
       "chain::AboveLast chain::sweep_above_last<&(long chain::last_level_apart<&chain::("
-      "anonymous namespace)::last_level>(long)), " +
+      "anonymous namespace)::last_level>(long)), &chain::(anonymous "
+      "namespace)::last_level, " +
           last + ">(long)",
       16));
   // The walk's loop for each small a, in walk_above and its clones: the count of the
