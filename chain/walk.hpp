@@ -446,6 +446,25 @@ template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std:
   }
 }
 
+// (s + the sum of level b of the walk at a = 1) mod `mod`, for s in 0 .. mod - 1, as
+// walk_level<g, 1>() sums it: the term of its one value below the last, 0, is
+// g(c, b - 1), 1 for c = 0, and the count of its last value is made too. The term of
+// 1 is added as a constant, not as a value chosen between it and g's.
+template <std::int64_t (*g)(std::int64_t, std::int64_t)>
+[[gnu::always_inline]] inline std::int64_t add_level_of_one(std::int64_t s,
+                                                            std::int64_t b) {
+  const std::uint64_t n = level_counts<1>();
+  const std::int64_t c = field(n, 0);
+  trace(b, 0, c);
+  if (c == 0) [[likely]] {
+    s = add_mod_rarely(s, 1);
+  } else {
+    s = add_mod_rarely(s, g(c, b - 1));
+  }
+  trace(b, 1, field(n, 1));
+  return s;
+}
+
 // walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
 // is a, so every level of the loop has the same a, and the last level, in_line(a), is
 // given a = A when compiling for A >= 1. The level just above the last is taken out
@@ -459,11 +478,17 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
   std::int64_t uncounted = b;
   while (b > last_b + 1) {
     // At most levels_per_count levels at a time, then their values counted. The loop
-    // is unrolled, four levels a turn: at a = 1 a level is a few instructions.
+    // is unrolled, four levels a turn, eight at a = 1, where a level is a few
+    // instructions.
     const std::int64_t stop =
         b - last_b - 1 > levels_per_count ? b - levels_per_count : last_b + 1;
+    if constexpr (A == 1) {
+#pragma GCC unroll 8
+      for (; b > stop; --b) s = add_level_of_one<g>(s, b);
+    } else {
 #pragma GCC unroll 4
-    for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
+      for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
+    }
     if (A == 0 || b > last_b + 1) count_levels(uncounted, b, a, last_b);
   }
   const AboveLast above = level_above_last<last_level, in_line, last_b, A>(a);
