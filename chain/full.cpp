@@ -1,4 +1,5 @@
 #include "front.hpp"
+#include "lanes.hpp"
 #include "sweeps.hpp"
 #include "walk.hpp"
 
@@ -8,10 +9,16 @@ namespace {
 // f(c, 0) = 1 for a value of level 1 whose count is c, which is computed all the same.
 constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c)); };
 
-// f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each; a small
-// level value by value, a larger one swept in vectors.
+// f(a, 1) for 1 <= a <= 62: level 1, all 2^a values with a term of 1 each; the two of
+// a = 1 value by value, those of a = 2 .. 4 in the lanes of small vectors, uncounted
+// (small_visits), a larger level swept in vectors, its values counted.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
-  if (a <= 4) return small_last_level(a, 1, one);
+  if (a <= 4) {
+    if (a == 1) return small_level<1>(1, one);
+    if (a == 2) return ones_small_level<2>();
+    if (a == 3) return ones_small_level<3>();
+    return ones_small_level<4>();
+  }
   return whole_level(ones, a, 1);
 }
 

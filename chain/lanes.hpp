@@ -210,6 +210,47 @@ template <int bytes, int pieces>
   return s;
 }
 
+// v, its lanes unknown to the compiler from here on, and the counts n read: the terms
+// of a small level in lanes, which depend on no count, are then made only once the
+// counts are, and cannot be folded into a sum known when compiling (docs/barriers.md).
+template <class V>
+[[gnu::always_inline]] inline void ones_after(V& v, std::uint64_t n) {
+#if defined(__x86_64__)
+  asm volatile("" : "+x"(v) : "r"(n));
+#else
+  asm volatile("" : : "r"(&v), "r"(n) : "memory");
+#endif
+}
+
+// The sum of f(c, 0) = 1 over the whole level 1 at a = A, for 2 <= A <= 4: the counts of
+// its 2^A values side by side by count_fields(), then a term of 1 a value in the 32-bit
+// lanes of 2^A / 4 vectors, through a barrier that reads the counts; the vectors added
+// in pairs and the 4 lanes of the last folded, each addition reduced. In 0 .. mod - 1.
+template <int A>
+[[gnu::always_inline]] inline std::int64_t ones_small_level() {
+  static_assert(A >= 2 && A <= 4);
+  constexpr int vectors = (1 << A) / 4;  // of 4 lanes
+  const std::uint64_t n = count_fields<A>();
+  if constexpr (tracing) {
+    for (std::int64_t k = 0; k < values_below(A); ++k) trace(1, k, field(n, k));
+  }
+  const auto term = [n] {
+    auto one = Sums<16>{} + 1;
+    ones_after(one, n);
+    return one;
+  };
+  Sums<16> s = term();
+  if constexpr (vectors >= 2) add_lanes(s, term());
+  if constexpr (vectors == 4) {
+    Sums<16> t = term();
+    add_lanes(t, term());
+    add_lanes(s, t);
+  }
+  add_lanes(s, __builtin_shufflevector(s, s, 2, 3, 0, 1));
+  add_lanes(s, __builtin_shufflevector(s, s, 1, 0, 3, 2));
+  return s[0];
+}
+
 // count(std::integral_constant<int, p>{}) for p = pieces_of(a), for 0 <= a <= 62: code
 // of its own for each number of pieces.
 template <class Count, int p = 1>

@@ -12,9 +12,11 @@ constexpr auto small_power = [](auto c) {
 };
 
 // f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each;
-// a small level value by value, a larger one swept in vectors.
+// a small level value by value, a larger one swept in vectors, its values uncounted for
+// a <= 4 (small_visits) and counted above.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
   if (a < powers_from) return small_last_level(a, 2, small_power);
+  if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
 }
 

@@ -278,14 +278,12 @@ template <int A, class Term>
   return small_sum(level, count_fields<A>(), values_below(A), term, add_mod_rarely);
 }
 
-// small_level() for 1 <= a <= 4, its 2^a values counted for the progress of a walk whose
-// last level is `level`: the last level of a walk, too small for a sweep in vectors to
-// pay for itself.
+// small_level() for 1 <= a <= 4: the last level of a walk, too small for a sweep in
+// vectors to pay for itself. Its values are counted by the walk (small_visits).
 template <class Term>
 [[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
                                                             std::int64_t level,
                                                             Term term) {
-  count_visits(values_below(a), level);
   if (a == 1) return small_level<1>(level, term);
   if (a == 2) return small_level<2>(level, term);
   if (a == 3) return small_level<3>(level, term);
@@ -322,6 +320,13 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t)>
   return sweep<16>(b, a, 0, values_below(a) - 1, term_below<g>(b), add_mod);
 }
 
+// The counts of the values of a level at a = A, for 1 <= A <= 4: count_fields<A>(),
+// through a barrier, so that they are made anew at every level.
+template <int A>
+[[gnu::always_inline]] inline std::uint64_t level_counts() {
+  return unknown(count_fields<A>());
+}
+
 // The number of set bits of 2^a - 1, the last value of level b, tested one at a time
 // like those of any other value; result a, which the walk goes on with.
 inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
@@ -342,12 +347,19 @@ template <std::int64_t (*g)(std::int64_t, std::int64_t), int A>
     a = count_last(a, b);
     return s;
   } else {
-    const std::uint64_t n = unknown(count_fields<A>());
+    const std::uint64_t n = level_counts<A>();
     const std::int64_t last = values_below(A) - 1;
     const std::int64_t s = small_sum(b, n, last, term_below<g>(b), add_mod);
     trace(b, last, field(n, last));
     return s;
   }
+}
+
+// The values of a last level at a that the walk counts for it, for 1 <= a <= 62: all 2^a
+// of a small level, a <= 4, which the last level leaves uncounted; none of a larger one,
+// which counts its own as it sweeps them.
+constexpr std::int64_t small_visits(std::int64_t a) {
+  return a <= 4 ? values_below(a) : 0;
 }
 
 // The values in one piece of a sweep of a whole level: a fraction of a millisecond of
@@ -380,44 +392,136 @@ inline std::int64_t whole_level(Sweep sweep, std::int64_t a, std::int64_t last_b
   return sweep(a, 0, n);
 }
 
-// walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
-// is a, so every level of the loop has the same a, and the last level, sum_last_level(a),
-// is given a = A when compiling for A >= 1.
-template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b, int A,
-          class LastLevel>
-std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
-  std::int64_t s = 0;
-  while (b > last_b) {
-    // At most levels_per_count levels at a time, then their values counted. The loop
-    // is unrolled, four levels a turn: at a = 1 a level is a few instructions.
-    std::int64_t uncounted = b;
-    const std::int64_t stop =
-        b - last_b > levels_per_count ? b - levels_per_count : last_b;
-#pragma GCC unroll 4
-    for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
-    count_levels(uncounted, b, a, last_b);
+// The sum of the level just above the last and the visits of its small last levels,
+// which it leaves for the walk to count.
+struct AboveLast {
+  std::int64_t sum;
+  std::int64_t visits;
+};
+
+// The term of a value of the level just above the last, whose count is c: 1 for c = 0,
+// else the last level at a = c, its values added to `visits` when small: in line,
+// in_line(1), for c = 1, the most frequent and the smallest, out of line, last_level(c),
+// for the others.
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
+constexpr auto term_above_last(std::int64_t& visits) {
+  return [&visits](auto c) -> std::int64_t {
+    if (c == 0) [[likely]]
+      return 1;
+    visits += small_visits(static_cast<std::int64_t>(c));
+    if (c == 1) return in_line(1);
+    return last_level(static_cast<std::int64_t>(c));
+  };
+}
+
+// walk_level()'s sweep for the level just above the last, level last_b + 1, for
+// 5 <= a <= 62, out of line as sweep_level_but_last() is: its terms are the last levels.
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t),
+          std::int64_t last_b>
+[[gnu::noinline]] AboveLast sweep_above_last(std::int64_t a) {
+  std::int64_t visits = 0;
+  const std::int64_t s = sweep<16>(last_b + 1, a, 0, values_below(a) - 1,
+                                   term_above_last<last_level, in_line>(visits), add_mod);
+  return {s, visits};
+}
+
+// walk_level() for the level just above the last, level last_b + 1, whose terms are the
+// last levels (term_above_last), with A as there.
+template <std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t),
+          std::int64_t last_b, int A>
+[[gnu::always_inline]] inline AboveLast level_above_last(std::int64_t& a) {
+  constexpr std::int64_t b = last_b + 1;
+  if constexpr (A == 0) {
+    const AboveLast level = sweep_above_last<last_level, in_line, last_b>(a);
+    a = count_last(a, b);
+    return level;
+  } else {
+    std::int64_t visits = 0;
+    const std::uint64_t n = level_counts<A>();
+    const std::int64_t last = values_below(A) - 1;
+    const std::int64_t s =
+        small_sum(b, n, last, term_above_last<last_level, in_line>(visits), add_mod);
+    trace(b, last, field(n, last));
+    return {s, visits};
   }
-  return add_mod(s, sum_last_level(A == 0 ? a : A));
+}
+
+// (s + the sum of level b of the walk at a = 1) mod `mod`, for s in 0 .. mod - 1, as
+// walk_level<g, 1>() sums it: the term of its one value below the last, 0, is
+// g(c, b - 1), 1 for c = 0, and the count of its last value is made too. The term of
+// 1 is added as a constant, not as a value chosen between it and g's.
+template <std::int64_t (*g)(std::int64_t, std::int64_t)>
+[[gnu::always_inline]] inline std::int64_t add_level_of_one(std::int64_t s,
+                                                            std::int64_t b) {
+  const std::uint64_t n = level_counts<1>();
+  const std::int64_t c = field(n, 0);
+  trace(b, 0, c);
+  if (c == 0) [[likely]] {
+    s = add_mod_rarely(s, 1);
+  } else {
+    s = add_mod_rarely(s, g(c, b - 1));
+  }
+  trace(b, 1, field(n, 1));
+  return s;
+}
+
+// walk() with A as in walk_level(). The count of the last value of a level, 2^a - 1,
+// is a, so every level of the loop has the same a, and the last level, in_line(a), is
+// given a = A when compiling for A >= 1. The level just above the last is taken out
+// of the loop, its terms the last levels out of line, and for A >= 1 the values of its
+// levels, of the level above the last and of the last levels below it are counted at
+// once, the budget's read, subtraction and write being a chain through memory.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b, int A,
+          std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
+std::int64_t walk_at(std::int64_t a, std::int64_t b) {
+  std::int64_t s = 0;
+  std::int64_t uncounted = b;
+  while (b > last_b + 1) {
+    // At most levels_per_count levels at a time, then their values counted. The loop
+    // is unrolled, four levels a turn, eight at a = 1, where a level is a few
+    // instructions.
+    const std::int64_t stop =
+        b - last_b - 1 > levels_per_count ? b - levels_per_count : last_b + 1;
+    if constexpr (A == 1) {
+#pragma GCC unroll 8
+      for (; b > stop; --b) s = add_level_of_one<g>(s, b);
+    } else {
+#pragma GCC unroll 4
+      for (; b > stop; --b) s = add_mod_rarely(s, walk_level<g, A>(a, b));
+    }
+    if (A == 0 || b > last_b + 1) count_levels(uncounted, b, a, last_b);
+  }
+  const AboveLast above = level_above_last<last_level, in_line, last_b, A>(a);
+  s = add_mod_rarely(s, above.sum);
+  if constexpr (A == 0) {
+    count_visits(values_below(a), last_b);
+    count_visits(above.visits, last_b);
+  } else {
+    count_visits(((uncounted - last_b) << A) + above.visits + values_below(A), last_b);
+  }
+  return add_mod(s, in_line(A == 0 ? a : A));
 }
 
 // f(a, b) by the walk, for 1 <= a <= 62 and b > last_b >= 1, where g(c, b') = f(c, b')
-// for 1 <= c < a and b' >= last_b, and sum_last_level(a') = f(a', last_b); in
-// 0 .. mod - 1. The walk below a level's last value goes on in walk_at()'s loop, not in a
-// deeper call, so calls nest at most a + 1 deep and memory stays flat whatever b is.
+// for 1 <= c < a and b' > last_b, and last_level(a') and in_line(a') are f(a', last_b),
+// the one out of line, the other in line; their values are counted by the
+// walk for a' <= 4 (small_visits), by them for a' >= 5. In 0 .. mod - 1. The walk below
+// a level's last value goes on in walk_at()'s loop, not in a deeper call, so calls nest
+// at most a + 1 deep and memory stays flat whatever b is.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
-          class LastLevel>
-std::int64_t walk(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
+          std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
+[[gnu::always_inline]] inline std::int64_t walk(std::int64_t a, std::int64_t b) {
   switch (a) {
     case 1:
-      return walk_at<g, last_b, 1>(a, b, sum_last_level);
+      return walk_at<g, last_b, 1, last_level, in_line>(a, b);
     case 2:
-      return walk_at<g, last_b, 2>(a, b, sum_last_level);
+      return walk_at<g, last_b, 2, last_level, in_line>(a, b);
     case 3:
-      return walk_at<g, last_b, 3>(a, b, sum_last_level);
+      return walk_at<g, last_b, 3, last_level, in_line>(a, b);
     case 4:
-      return walk_at<g, last_b, 4>(a, b, sum_last_level);
+      return walk_at<g, last_b, 4, last_level, in_line>(a, b);
     default:
-      return walk_at<g, last_b, 0>(a, b, sum_last_level);
+      return walk_at<g, last_b, 0, last_level, in_line>(a, b);
   }
 }
 
@@ -431,20 +535,50 @@ template <std::int64_t (*sum_last_level)(std::int64_t)>
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 [[gnu::noinline]] std::int64_t walk_above(std::int64_t a, std::int64_t b);
 
+// The most levels above the last of a walk at a = 1 that walked() gives to
+// short_walk_of_one(), which the many short walks of the mixed shapes take.
+inline constexpr std::int64_t short_walk_levels = 8;
+
+// walk_at<g, last_b, 1, last_level>(1, b, ...) for last_b < b <= last_b +
+// short_walk_levels, sum_last_level(1) the last level in line: the levels one by one,
+// all the walk's values counted at once, in a function of its own that needs few
+// registers, not in walk_above()'s.
+template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
+          std::int64_t (*last_level)(std::int64_t),
+          std::int64_t (*sum_last_level)(std::int64_t)>
+[[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
+  std::int64_t a = 1;
+  std::int64_t s = 0;
+  const std::int64_t levels = b - last_b;
+  for (; b > last_b + 1; --b) s = add_mod_rarely(s, walk_level<g, 1>(a, b));
+  const AboveLast above = level_above_last<last_level, sum_last_level, last_b, 1>(a);
+  s = add_mod_rarely(s, above.sum);
+  count_visits((levels << 1) + above.visits + values_below(1), last_b);
+  return add_mod(s, sum_last_level(1));
+}
+
 // f(a, b) for 1 <= a <= 62 and b >= last_b >= 1, where sum_last_level(a') =
-// f(a', last_b): the last level at b = last_b, the walk above it otherwise; a test and a
-// jump, for the program's f and the walk's calls of it alike.
+// f(a', last_b), its values uncounted for a' <= 4: the last level at b = last_b, its
+// values counted, the walk above it otherwise; a test and a jump, for the program's f
+// and the walk's calls of it alike.
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 [[gnu::always_inline]] inline std::int64_t walked(std::int64_t a, std::int64_t b) {
-  return b == last_b ? last_level_apart<sum_last_level>(a)
-                     : walk_above<sum_last_level, last_b>(a, b);
+  if (b == last_b) {
+    count_visits(small_visits(a), last_b);
+    return last_level_apart<sum_last_level>(a);
+  }
+  if (a == 1 && b - last_b <= short_walk_levels) {
+    return short_walk_of_one<walked<sum_last_level, last_b>, last_b,
+                             last_level_apart<sum_last_level>, sum_last_level>(b);
+  }
+  return walk_above<sum_last_level, last_b>(a, b);
 }
 
 // walked() for b > last_b: the walk.
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 std::int64_t walk_above(std::int64_t a, std::int64_t b) {
-  return walk<walked<sum_last_level, last_b>, last_b>(
-      a, b, [](std::int64_t c) { return sum_last_level(c); });
+  return walk<walked<sum_last_level, last_b>, last_b, last_level_apart<sum_last_level>,
+              sum_last_level>(a, b);
 }
 
 }  // namespace chain

@@ -51,7 +51,7 @@ barrier(unknown-fields "GNU;Clang" chainfull chain/walk.hpp
   [[unknown(level_fields(A))]] [[level_fields(A)]]
   "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 barrier(unknown-level "GNU;Clang" chainfull chain/walk.hpp
-  [[unknown(count_fields<A>())]] [[count_fields<A>()]]
+  [[return unknown(count_fields<A>());]] [[return count_fields<A>();]]
   "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 # one_after(): chainfull's term of 1 reads the count it does not depend on.
 barrier(one-after "GNU;Clang" chainfull chain/walk.hpp
@@ -62,6 +62,15 @@ barrier(one-after-call "GNU;Clang" chainfull chain/full.cpp
   [[return one_after(static_cast<std::int64_t>(c));]]
   [[return static_cast<std::int64_t>(c) * 0 + 1;]]
   "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+# ones_after(): the terms of chainfull's small last levels in lanes read the counts.
+barrier(ones-after "GNU;Clang" chainfull chain/lanes.hpp
+  [[  asm volatile("" : "+x"(v) : "r"(n));
+]] ""
+  "last_level_apart.* fewer than the 10 of the")
+barrier(ones-after-call "GNU;Clang" chainfull chain/lanes.hpp
+  [[    ones_after(one, n);
+]] ""
+  "last_level_apart.* fewer than the 10 of the")
 # unknown_zmm(): the squares of 2, the products' start and the small levels' values,
 # known when compiling.
 barrier(zmm "GNU;Clang" chainmix chain/power_lanes.hpp

@@ -197,6 +197,16 @@ std::vector<std::int64_t> blocks_to_check(std::int64_t a) {
   return blocks;
 }
 
+// chainfull's small last levels with their terms in lanes against the same levels
+// value by value, one reduced addition a term, and against their 2^a values.
+TEST(Walk, SmallLastLevelsInLanesMatchTheSumValueByValue) {
+  const auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c)); };
+  EXPECT_EQ(ones_small_level<2>(), small_level<2>(1, one));
+  EXPECT_EQ(ones_small_level<3>(), small_level<3>(1, one));
+  EXPECT_EQ(ones_small_level<4>(), small_level<4>(1, one));
+  EXPECT_EQ(ones_small_level<4>(), 16);
+}
+
 // Every counter's counts of the blocks worth checking at every a, and the count of one
 // value alone, against the compiler's popcount builtin.
 TEST(Walk, CountsMatchPopcountAtEveryA) {
@@ -496,32 +506,34 @@ std::int64_t large_last_level(std::int64_t a) {
   return mod - 1 - a % 3;
 }
 
-// What walk<large_term, last_b>(a, b, large_last_level) must give, by the recursion as
-// defined: the sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
-// large_term(c, b - 1) for c < a, and for the one value with c = a the walk of a at
-// level b - 1, or large_last_level(a) when that is level last_b. Summed in 64 bits (2^a
-// terms below 2^30 each, for a <= 8) and reduced once.
+// What walk<large_term, last_b, large_last_level, large_last_level>(a, b) must give, by
+// the recursion as defined: the sum over every i < 2^a of the term of its count c, which
+// is 1 for c = 0, large_last_level(c) when level b - 1 is level last_b, else
+// large_term(c, b - 1) for c < a and, for the one value with c = a, the walk of a at
+// level b - 1. Summed in 64 bits (2^a terms below 2^30 each, for a <= 8) and reduced
+// once.
 std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (b == last_b) return static_cast<std::uint64_t>(large_last_level(a));
   std::uint64_t s = 0;
   for (std::int64_t i = 0; i < std::int64_t{1} << a; ++i) {
     const auto c =
         static_cast<std::int64_t>(__builtin_popcountll(static_cast<std::uint64_t>(i)));
-    s += c == 0  ? 1
-         : c < a ? static_cast<std::uint64_t>(large_term(c, b - 1))
-                 : walk_oracle(c, b - 1, last_b) % mod;
+    s += c == 0            ? 1
+         : b - 1 == last_b ? static_cast<std::uint64_t>(large_last_level(c))
+         : c < a           ? static_cast<std::uint64_t>(large_term(c, b - 1))
+                           : walk_oracle(c, b - 1, last_b) % mod;
   }
   return s % mod;
 }
 
 TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
-    for (std::int64_t b = 1; b <= 8; ++b) {
+    for (std::int64_t b = 2; b <= 8; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
-      EXPECT_EQ((walk<large_term, 1>(a, b, large_last_level)),
+      EXPECT_EQ((walk<large_term, 1, large_last_level, large_last_level>(a, b)),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
-      if (b >= 2) {
-        EXPECT_EQ((walk<large_term, 2>(a, b, large_last_level)),
+      if (b >= 3) {
+        EXPECT_EQ((walk<large_term, 2, large_last_level, large_last_level>(a, b)),
                   static_cast<std::int64_t>(walk_oracle(a, b, 2)));
       }
     }

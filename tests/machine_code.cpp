@@ -543,9 +543,9 @@ std::vector<Kernel> avx512_power_kernels() {
 }
 
 // A sweep value by value in vectors of `bytes` bytes (powers_base, powers_avx2, the
-// upper levels' sweep_level_but_last): a loop for each number of chunks, whose turn
-// counts a block of 16 values in vectors of bytes / 2 16-bit lanes, 8 masks a chunk of
-// each vector.
+// upper levels' sweep_level_but_last and sweep_above_last): a loop for each number of
+// chunks, whose turn counts a block of 16 values in vectors of bytes / 2 16-bit lanes, 8
+// masks a chunk of each vector.
 Kernel value_sweep_kernel(const std::string& function, int bytes) {
   Kernel k{function, false, {}, {}};
   const int vectors = 16 / (bytes / 2);
@@ -591,6 +591,13 @@ int main(int argc, char** argv) try {
   std::vector<Kernel> kernels;
   kernels.push_back(value_sweep_kernel(
       "long chain::sweep_level_but_last<" + walked + ">(long, long)", 16));
+  // The level just above the last, for 5 <= a <= 62, swept as the upper levels are.
+  kernels.push_back(value_sweep_kernel(
+      "chain::AboveLast chain::sweep_above_last<&(long chain::last_level_apart<&chain::("
+      "anonymous namespace)::last_level>(long)), &chain::(anonymous "
+      "namespace)::last_level, " +
+          last + ">(long)",
+      16));
   // The walk's loop for each small a, in walk_above and its clones: the count of the
   // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a
   // register loaded with it), none narrowed to the fields of the values whose terms
@@ -615,9 +622,39 @@ int main(int argc, char** argv) try {
     walk.anywhere.push_back(need);
   }
   kernels.push_back(walk);
-  // The last level for a = 1 .. 4, value by value: A masks for the count of each level
-  // side by side, and a reduced addition for each term but the first, those of a = 4
-  // perhaps in a loop, so one at least.
+  // The short walks at a = 1, level by level: a loop whose turn holds the count of a
+  // level's two values side by side, one mask by field_ones(1), and the reduced addition
+  // of its term.
+  Kernel short_walk{"long chain::short_walk_of_one<" + walked + ", " + last +
+                        ", &(long chain::last_level_apart<&chain::(anonymous "
+                        "namespace)::last_level>(long)), &chain::(anonymous "
+                        "namespace)::last_level>(long)",
+                    false,
+                    {},
+                    {}};
+  {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx",
+                  static_cast<unsigned long long>(field_ones(1)));
+    Need mask;
+    mask.pattern.regex = std::string("and[lq]? \\$(0x") + hex + "|" +
+                         std::to_string(field_ones(1)) + "), ?.*";
+    mask.pattern.whole_line = true;
+    mask.minimum = 1;
+    mask.what = "the mask of the count of a level of a = 1";
+    Need reduction;
+    reduction.pattern.regex = "cmp[lq]?";
+    reduction.minimum = 1;
+    reduction.what = "the reduction of the level's addition";
+    short_walk.turns.push_back({"level of a = 1", {mask, reduction}});
+  }
+  kernels.push_back(short_walk);
+  // The last level for a = 1 .. 4: A masks for the count of each level side by side;
+  // for chainmix a reduced addition for each term but the first, value by value, those
+  // of a = 4 perhaps in a loop, so one at least; for chainfull the one addition of
+  // a = 1 value by value, and for a = 2 .. 4 the terms in 2^a / 4 vectors of 4 lanes,
+  // added in pairs, then the 4 lanes folded in 2 additions, each addition reduced: all
+  // of a = 4's on its path, and the folds, which the levels may share, once at least.
   Kernel tiny{
       "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)",
       false,
@@ -633,6 +670,27 @@ int main(int argc, char** argv) try {
   tiny_masks.what = "the masks of the counts of a = 1 .. 4";
   tiny.anywhere.push_back(tiny_masks);
   if (full) {
+    Need reductions;
+    reductions.pattern.regex = "cmp[lq]?";
+    reductions.minimum = 1;
+    reductions.what = "the reduction of the terms' addition of a = 1";
+    tiny.anywhere.push_back(reductions);
+    constexpr int folds = 2;
+    long vector_additions = 0;
+    for (int a = 2; a <= 4; ++a) vector_additions += (1 << a) / 4 - 1;
+    Need lanes;
+    lanes.pattern = lane_reductions;
+    lanes.minimum = vector_additions + folds;
+    lanes.what =
+        "the reductions of the additions of the terms' vectors of a = 2 .. 4 and of a "
+        "fold";
+    tiny.anywhere.push_back(lanes);
+    tiny.whole = true;
+    tiny.turns.push_back({"level of a = 4 in lanes",
+                          {{scalar_masks, 4, "a mask a bit of the level's values"},
+                           {lane_reductions, (1 << 4) / 4 - 1 + folds,
+                            "the reductions of its terms' additions"}}});
+  } else {
     Need reductions;
     reductions.pattern.regex = "cmp[lq]?";
     reductions.minimum = additions;
