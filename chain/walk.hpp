@@ -404,9 +404,12 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
 // for 1 <= c < a and b' >= last_b, and sum_last_level(a') = f(a', last_b); in
 // 0 .. mod - 1. The walk below a level's last value goes on in walk_at()'s loop, not in a
 // deeper call, so calls nest at most a + 1 deep and memory stays flat whatever b is.
+// Inlined into walk_above(), where the machine code check reads the loops of levels:
+// clang calls it once the last level is inlined into those loops.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
           class LastLevel>
-std::int64_t walk(std::int64_t a, std::int64_t b, LastLevel sum_last_level) {
+[[gnu::always_inline]] inline std::int64_t walk(std::int64_t a, std::int64_t b,
+                                                LastLevel sum_last_level) {
   switch (a) {
     case 1:
       return walk_at<g, last_b, 1>(a, b, sum_last_level);
@@ -440,11 +443,13 @@ template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
                      : walk_above<sum_last_level, last_b>(a, b);
 }
 
-// walked() for b > last_b: the walk.
+// walked() for b > last_b: the walk. The last level is inlined into each loop of levels
+// at -O2 too, where g++ would call it, so that a <= 4 is known there when compiling.
 template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 std::int64_t walk_above(std::int64_t a, std::int64_t b) {
   return walk<walked<sum_last_level, last_b>, last_b>(
-      a, b, [](std::int64_t c) { return sum_last_level(c); });
+      a, b,
+      [](std::int64_t c) __attribute__((always_inline)) { return sum_last_level(c); });
 }
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count
