@@ -206,6 +206,8 @@ template <int bytes, int pieces>
   add_lanes(sums[2], sums[3]);
   add_lanes(sums[0], sums[2]);
   const auto four = fold_lanes(sums[0]);
+  // Unrolled at -O2 too, where g++ keeps the loop of 4 turns at the end of every sweep.
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) s = add_mod(s, four[k]);
   return s;
 }

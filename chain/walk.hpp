@@ -241,6 +241,8 @@ template <int A>
 [[gnu::always_inline]] inline std::uint64_t count_fields() {
   const std::uint64_t w = unknown(level_fields(A));
   std::uint64_t n = 0;
+  // Unrolled at -O2 too, where g++ keeps the loop of A turns.
+#pragma GCC unroll 4
   for (int j = 0; j < A; ++j) n += (w >> j) & field_ones(A);
   return n;
 }

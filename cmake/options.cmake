@@ -40,3 +40,6 @@ option(CHAIN_COMPRESS_DOCS
        ON)
 set(CHAIN_MAINTAINER "the chaintools authors <chaintools@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
+# The project has no home page of its own: a packager who ships one names it, and the
+# package gets a Homepage field only then.
+set(CHAIN_HOMEPAGE "" CACHE STRING "Home page named in the packages (empty: none)")

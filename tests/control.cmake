@@ -1,13 +1,14 @@
-# check_control(DEB VERSION ARCHITECTURE): fails unless the control fields of the .deb at
-# DEB, read with DPKG_DEB, are those of this project's package: its name, VERSION, a
-# maintainer, a description, section math, priority optional, ARCHITECTURE, Multi-Arch
-# foreign (it holds programs alone), a homepage, an installed size that is what its
-# files take, and dependencies that name the C and C++ runtimes.
-function(check_control deb version architecture)
+# check_control(DEB VERSION ARCHITECTURE HOMEPAGE): fails unless the control fields of
+# the .deb at DEB, read with DPKG_DEB, are those of this project's package: its name,
+# VERSION, a maintainer, a description, section math, priority optional, ARCHITECTURE,
+# Multi-Arch foreign (it holds programs alone), HOMEPAGE (none if empty), an installed
+# size that is what its files take, and dependencies that name the C and C++ runtimes.
+function(check_control deb version architecture homepage)
+  string(REGEX REPLACE "[][.*+?^$()|\\]" "\\\\\\0" homepage "${homepage}")
   set(fields Package Version Maintainer Description Section Priority Architecture
              Multi-Arch Homepage Installed-Size Depends Depends)
   set(patterns "^chaintools$" "^${version}$" "^[^<]+ <[^@ ]+@[^> ]+>$" "^[a-z].+\n .+"
-               "^math$" "^optional$" "^${architecture}$" "^foreign$" "^https://[^ ]+$"
+               "^math$" "^optional$" "^${architecture}$" "^foreign$" "^${homepage}$"
                "^[1-9][0-9]*$"
                "(^|, )libc6 \\(>= [0-9.]+\\)" "(^|, )libstdc\\+\\+6 \\(>= [0-9.]+\\)")
   foreach(field pattern IN ZIP_LISTS fields patterns)

@@ -14,7 +14,7 @@ macro(checked_deb)
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
        "set(DPKG_DEB [[${DPKG_DEB}]])\n"
-       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all)\n")
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all https://example.org/)\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
@@ -243,6 +243,16 @@ elseif(FAULT STREQUAL "package-size")
   file(WRITE "${OUT}/deb/usr/bin/file" "${bytes}")
   checked_deb()
   set(expected "the .deb's Installed-Size is 3, not the 4 KiB")
+elseif(FAULT STREQUAL "package-homepage")
+  # A .deb whose control is right but for a Homepage that differs from the one
+  # configured, https://example.org/, only where that has a dot: it is no pattern.
+  file(WRITE "${OUT}/deb/DEBIAN/control" "Package: chaintools\nVersion: 1.0\n"
+       "Architecture: all\nMulti-Arch: foreign\nHomepage: https://example-org/\n"
+       "Maintainer: A <a@example.org>\nInstalled-Size: 1\n"
+       "Depends: libc6 (>= 2.36), libstdc++6 (>= 12)\n"
+       "Section: math\nPriority: optional\nDescription: a fixture\n of another home page\n")
+  checked_deb()
+  set(expected "the .deb's Homepage is 'https://example-org/'")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")

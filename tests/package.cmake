@@ -1,7 +1,8 @@
 # Makes the packages of the build in BUILD with CPACK into a fresh OUT and checks them:
 # the .deb's control fields (name, VERSION, a maintainer, a description, section math,
-# priority optional, the ARCHITECTURE the build targets, an installed size, and the
-# dependencies dpkg-shlibdeps computes, which must name the C and C++ runtimes), that
+# priority optional, the ARCHITECTURE the build targets, the HOMEPAGE configured or none,
+# an installed size, and the dependencies dpkg-shlibdeps computes, which must name the C
+# and C++ runtimes), that
 # LINTIAN finds nothing to say of it, its changelog's latest entry (read with GZIP) being
 # for VERSION,
 # that its tree under /usr and the .tar.gz's tree are exactly what an install lays out,
@@ -42,7 +43,7 @@ if(NOT EXISTS "${deb}" OR NOT EXISTS "${tgz}")
   message(FATAL_ERROR "cpack made '${made}', not ${deb} and ${tgz}:\n${log}")
 endif()
 
-check_control("${deb}" "${VERSION}" "${ARCHITECTURE}")
+check_control("${deb}" "${VERSION}" "${ARCHITECTURE}" "${HOMEPAGE}")
 
 # Lintian's tags go to standard output; on standard error it only warns a root user.
 execute_process(COMMAND "${LINTIAN}" --pedantic --display-info "${deb}"

@@ -216,17 +216,25 @@ struct Reading {
 };
 
 // What line reads when it is "START S% of TOTAL values, about N UNIT left", N a whole
-// number and UNIT one of s, min, h, days and years, or "... about N h M min left";
+// number and UNIT one of s, min, h, days and years, or "... about N h M min left", or
+// "... more than 1000 years left" (read as 1000 years: a walk slow enough shows it);
 // nothing otherwise.
 std::optional<Reading> reading(const std::string& line, const std::string& start,
                                const std::string& total) {
-  const std::string middle = "% of " + total + " values, about ";
+  const std::string middle = "% of " + total + " values, ";
   const auto percent = line.find(middle);
   if (line.rfind(start, 0) != 0 || percent == std::string::npos) return std::nullopt;
   const std::string share = line.substr(start.size(), percent - start.size());
-  std::istringstream rest(line.substr(percent + middle.size()));
+  if (share.empty() || share.find_first_not_of("0123456789.e-") != std::string::npos)
+    return std::nullopt;
   const std::vector<std::pair<std::string, double>> units = {
       {"s", 1}, {"min", 60}, {"h", 3600}, {"days", 86400}, {"years", 365.25 * 86400}};
+  const std::string after = line.substr(percent + middle.size());
+  if (after == "more than 1000 years left")
+    return Reading{std::stod(share), 1000 * units.back().second};
+  const std::string about = "about ";
+  if (after.rfind(about, 0) != 0) return std::nullopt;
+  std::istringstream rest(after.substr(about.size()));
   double left = 0;
   std::string word;
   std::vector<std::string> seen;  // the units read, in order
@@ -242,10 +250,7 @@ std::optional<Reading> reading(const std::string& line, const std::string& start
   const bool ends = static_cast<bool>(rest >> word) && word == "left" && !(rest >> more);
   const bool units_read =
       seen.size() == 1 || (seen == std::vector<std::string>{"h", "min"});
-  if (!ends || !units_read || share.empty() ||
-      share.find_first_not_of("0123456789.e-") != std::string::npos) {
-    return std::nullopt;
-  }
+  if (!ends || !units_read) return std::nullopt;
   return Reading{std::stod(share), left};
 }
 
