@@ -258,16 +258,38 @@ elseif(FAULT STREQUAL "lint-warning")
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
   checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
   set(expected "chainfull.1 does not lint clean")
+elseif(FAULT MATCHES "^barriers-(.*)")
+  # Not a fault but the tree that the barrier faults of one program share: a copy of the
+  # sources, configured once, in which each fault rebuilds only what its change reaches.
+  set(tree "${OUT}")
+  file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/LICENSE ${SOURCE}/chain ${SOURCE}/common
+       ${SOURCE}/cmake ${SOURCE}/divsplit ${SOURCE}/triprod ${SOURCE}/man
+       ${SOURCE}/packaging DESTINATION "${tree}/source")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${tree}/source" -B "${tree}/build" -G "${GENERATOR}"
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${COMPILER}
+            -DCHAIN_TESTS=OFF -DCHAIN_BENCH=OFF
+    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+  return()
 elseif(FAULT MATCHES "^barrier-(.*)")
-  # The program built from a copy of the sources with one barrier made empty, or one
-  # call of one dropped (barriers.cmake), checked as machine_code checks it.
+  # The program built from the sources with one barrier made empty, or one call of one
+  # dropped (barriers.cmake), checked as machine_code checks it. The faults of a program
+  # take turns in the tree of barriers-PROGRAM (a fixture and a lock of CTest's), each
+  # first putting back every file that any barrier fault changes.
   set(name ${CMAKE_MATCH_1})
   include(${here}/barriers.cmake)
   set(program ${barrier_${name}_program})
-  file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/LICENSE ${SOURCE}/chain ${SOURCE}/common
-       ${SOURCE}/cmake ${SOURCE}/divsplit ${SOURCE}/triprod ${SOURCE}/man
-       ${SOURCE}/packaging DESTINATION "${OUT}/source")
-  set(file "${OUT}/source/${barrier_${name}_file}")
+  cmake_path(GET OUT PARENT_PATH tree)
+  set(tree "${tree}/barriers-${program}")
+  foreach(other IN LISTS barriers)
+    set(copy "${tree}/source/${barrier_${other}_file}")
+    file(READ "${SOURCE}/${barrier_${other}_file}" pristine)
+    file(READ "${copy}" text)
+    if(NOT text STREQUAL pristine)
+      file(WRITE "${copy}" "${pristine}")
+    endif()
+  endforeach()
+  set(file "${tree}/source/${barrier_${name}_file}")
   file(READ "${file}" text)
   string(REPLACE "${barrier_${name}_old}" "" rest "${text}")
   string(LENGTH "${text}" before)
@@ -280,15 +302,10 @@ elseif(FAULT MATCHES "^barrier-(.*)")
   endif()
   string(REPLACE "${barrier_${name}_old}" "${barrier_${name}_new}" text "${text}")
   file(WRITE "${file}" "${text}")
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -S "${OUT}/source" -B "${OUT}/build" -G "${GENERATOR}"
-            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${COMPILER}
-            -DCHAIN_TESTS=OFF -DCHAIN_BENCH=OFF
-    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/build" --target ${program}
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" --target ${program}
                           --parallel 2
                   COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${OUT}/build/bin/${program}"
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${tree}/build/bin/${program}"
                   OUTPUT_FILE "${OUT}/${program}.txt" COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${CHECK}" ${program} "${OUT}/${program}.txt"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
