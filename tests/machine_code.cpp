@@ -336,12 +336,14 @@ struct Turn {
 };
 
 // A kernel: the function and its clones, the turns it must hold, each in a loop of its
-// own, and the instructions it must hold wherever they are.
+// own, and the instructions it must hold wherever they are; `also` names functions
+// meant to be in line in it that a compiler may leave out of line, read as its parts.
 struct Kernel {
   std::string function;
   bool whole = false;
   std::vector<Turn> turns;
   std::vector<Need> anywhere;
+  std::vector<std::string> also = {};
 };
 
 // The functions of the text named `name` or split off it ("name [clone ...]").
@@ -357,8 +359,10 @@ std::vector<const Function*> parts_of(const std::vector<Function>& functions,
 // `show`, the counts of the turn of each of its loops are printed too.
 std::vector<std::string> check(const std::vector<Function>& functions, const Kernel& k,
                                bool show) {
-  const auto parts = parts_of(functions, k.function);
+  auto parts = parts_of(functions, k.function);
   if (parts.empty()) return {k.function + " is missing"};
+  for (const auto& name : k.also)
+    for (const Function* f : parts_of(functions, name)) parts.push_back(f);
   std::vector<std::string> errors;
   for (const Need& need : k.anywhere) {
     long n = 0;
@@ -598,15 +602,22 @@ int main(int argc, char** argv) try {
       "namespace)::last_level, " +
           last + ">(long)",
       16));
-  // The walk's loop for each small a, in walk_above and its clones: the count of the
-  // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a
-  // register loaded with it), none narrowed to the fields of the values whose terms
-  // the level adds, which leave out the last.
+  // The walk's loop for each small a, in walk_above and its clones (and in walk_at<A>,
+  // which a sanitizer's build leaves out of line): the count of the 2^A values of each
+  // level side by side, A masks by field_ones(A) (for A = 4 a register loaded with it),
+  // none narrowed to the fields of the values whose terms the level adds, which leave
+  // out the last.
   Kernel walk{"long chain::walk_above<&chain::(anonymous namespace)::last_level, " +
                   last + ">(long, long)",
               false,
               {},
               {}};
+  for (int a = 1; a <= 4; ++a)
+    walk.also.push_back("long chain::walk_at<" + walked + ", " + last + ", " +
+                        std::to_string(a) +
+                        ", &(long chain::last_level_apart<&chain::(anonymous "
+                        "namespace)::last_level>(long)), &chain::(anonymous "
+                        "namespace)::last_level>(long, long)");
   for (int a = 1; a <= 4; ++a) {
     // GNU's objdump writes an immediate in hexadecimal, LLVM's in decimal.
     char hex[32];
