@@ -26,6 +26,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -612,12 +613,17 @@ int main(int argc, char** argv) try {
               false,
               {},
               {}};
-  for (int a = 1; a <= 4; ++a)
-    walk.also.push_back("long chain::walk_at<" + walked + ", " + last + ", " +
-                        std::to_string(a) +
-                        ", &(long chain::last_level_apart<&chain::(anonymous "
-                        "namespace)::last_level>(long)), &chain::(anonymous "
-                        "namespace)::last_level>(long, long)");
+  const std::string walk_at = "long chain::walk_at<" + walked + ", " + last + ", ";
+  const std::string walk_at_end =
+      ", &(long chain::last_level_apart<&chain::(anonymous "
+      "namespace)::last_level>(long)), "
+      "&chain::(anonymous namespace)::last_level>(long, long)";
+  for (int a = 1; a <= 4; ++a) {
+    std::string name = walk_at;
+    name += std::to_string(a);
+    name += walk_at_end;
+    walk.also.push_back(std::move(name));
+  }
   for (int a = 1; a <= 4; ++a) {
     // GNU's objdump writes an immediate in hexadecimal, LLVM's in decimal.
     char hex[32];
