@@ -541,22 +541,20 @@ template <std::int64_t (*sum_last_level)(std::int64_t), std::int64_t last_b>
 // short_walk_of_one(), which the many short walks of the mixed shapes take.
 inline constexpr std::int64_t short_walk_levels = 8;
 
-// walk_at<g, last_b, 1, last_level>(1, b, ...) for last_b < b <= last_b +
-// short_walk_levels, sum_last_level(1) the last level in line: the levels one by one,
-// all the walk's values counted at once, in a function of its own that needs few
-// registers, not in walk_above()'s.
+// walk_at<g, last_b, 1, last_level, in_line>(1, b) for last_b < b <= last_b +
+// short_walk_levels: the levels one by one, all the walk's values counted at once, in a
+// function of its own that needs few registers, not in walk_above()'s.
 template <std::int64_t (*g)(std::int64_t, std::int64_t), std::int64_t last_b,
-          std::int64_t (*last_level)(std::int64_t),
-          std::int64_t (*sum_last_level)(std::int64_t)>
+          std::int64_t (*last_level)(std::int64_t), std::int64_t (*in_line)(std::int64_t)>
 [[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
   std::int64_t a = 1;
   std::int64_t s = 0;
   const std::int64_t levels = b - last_b;
   for (; b > last_b + 1; --b) s = add_mod_rarely(s, walk_level<g, 1>(a, b));
-  const AboveLast above = level_above_last<last_level, sum_last_level, last_b, 1>(a);
+  const AboveLast above = level_above_last<last_level, in_line, last_b, 1>(a);
   s = add_mod_rarely(s, above.sum);
   count_visits((levels << 1) + above.visits + values_below(1), last_b);
-  return add_mod(s, sum_last_level(1));
+  return add_mod(s, in_line(1));
 }
 
 // f(a, b) for 1 <= a <= 62 and b >= last_b >= 1, where sum_last_level(a') =
