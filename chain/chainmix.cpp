@@ -1,3 +1,0 @@
-#include "front.hpp"
-
-const char chain::program[] = "chainmix";
