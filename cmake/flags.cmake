@@ -1,6 +1,6 @@
 # Reading a compiler's or linker's options as the tools read them, for the hardening
 # that the build adds (hardening.cmake) and for the test that checks it
-# (tests/hardening.cmake).
+# (tests/build/hardening.cmake).
 
 # last_choice(FLAGS PATTERN OUT): OUT is the last of the options in FLAGS that matches
 # PATTERN, since later ones override earlier ones; empty if none does.

@@ -14,7 +14,7 @@ macro(checked_deb)
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
        "set(DPKG_DEB [[${DPKG_DEB}]])\n"
-       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all https://example.org/)\n")
+       "include([[${here}/build/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all https://example.org/)\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
@@ -27,7 +27,7 @@ file(WRITE "${OUT}/target.cmake" "set(emulator \"\")\nset(compressed_suffix .gz)
      "set(install_docdir share/doc/chaintools)\n"
      "set(install_copyright ON)\nset(install_changelog ON)\n")
 
-# checker(SCRIPT [-DNAME=VALUE...]): runs SCRIPT, a file of this directory, with cmake -P.
+# checker(SCRIPT [-DNAME=VALUE...]): runs SCRIPT, a path from this directory, with cmake -P.
 function(checker script)
   execute_process(COMMAND "${CMAKE_COMMAND}" ${ARGN} -P "${here}/${script}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -39,7 +39,7 @@ endfunction()
 function(calls code)
   file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
        "set(TARGET [[${OUT}/target.cmake]])\n"
-       "include([[${here}/tree.cmake]])\ninclude([[${here}/examples.cmake]])\n${code}\n")
+       "include([[${here}/build/tree.cmake]])\ninclude([[${here}/build/examples.cmake]])\n${code}\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(status "${status}" PARENT_SCOPE)
@@ -187,7 +187,7 @@ elseif(FAULT STREQUAL "configure-googletest")
   # A source tree whose suite configures without GoogleTest.
   file(WRITE "${OUT}/source/CMakeLists.txt"
        "cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n")
-  checker(configure.cmake -DSOURCE=${OUT}/source -DOUT=${OUT}/configure
+  checker(build/configure.cmake -DSOURCE=${OUT}/source -DOUT=${OUT}/configure
           -DGENERATOR=${GENERATOR} -DCOMPILER=${COMPILER} -DTOOLCHAIN=${TOOLCHAIN})
   set(expected "without GoogleTest the suite configured with status 0")
 elseif(FAULT STREQUAL "hardening-missing")
@@ -218,8 +218,9 @@ endforeach()
     COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/build" COMMAND_ERROR_IS_FATAL ANY
                   OUTPUT_QUIET)
-  checker(hardening.cmake -DREADELF=${READELF} -DHARDENED=relro,now,stack-protector,fortify
-          -DBIN=${OUT}/build/bin -DCOMMANDS=${OUT}/build/compile_commands.json)
+  checker(build/hardening.cmake -DREADELF=${READELF}
+          -DHARDENED=relro,now,stack-protector,fortify -DBIN=${OUT}/build/bin
+          -DCOMMANDS=${OUT}/build/compile_commands.json)
   set(expected "triprod: no GNU_RELRO segment" "triprod: not bound at start-up"
       "triprod: no stack protector" "main.cpp compiled without _FORTIFY_SOURCE"
       "main.cpp compiled without -fstack-protector-strong")
@@ -256,7 +257,7 @@ elseif(FAULT STREQUAL "package-homepage")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
-  checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
+  checker(build/lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
   set(expected "chainfull.1 does not lint clean")
 elseif(FAULT MATCHES "^barriers-(.*)")
   # Not a fault but the tree that the barrier faults of one program share: a copy of the
@@ -277,7 +278,7 @@ elseif(FAULT MATCHES "^barrier-(.*)")
   # take turns in the tree of barriers-PROGRAM (a fixture and a lock of CTest's), each
   # first putting back every file that any barrier fault changes.
   set(name ${CMAKE_MATCH_1})
-  include(${here}/barriers.cmake)
+  include(${here}/build/barriers.cmake)
   set(program ${barrier_${name}_program})
   cmake_path(GET OUT PARENT_PATH tree)
   set(tree "${tree}/barriers-${program}")
@@ -320,7 +321,7 @@ elseif(FAULT STREQUAL "registers-path")
     set(ENV{CHAIN_EXPECTED_PATH} avx2)
     set(expected "chainfull: the programs' functions used '', not 'ymm'")
   endif()
-  checker(registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
+  checker(build/registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
           -DCHAINMIX=${CHAINMIX} -DOUT=${OUT}/registers)
 else()
   message(FATAL_ERROR "no fixture for the fault '${FAULT}'")

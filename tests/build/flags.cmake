@@ -2,7 +2,7 @@
 # the linker do: the _FORTIFY_SOURCE that the options leave defined, in the forms
 # distributions pass (Fedora's and Arch's through -Wp,), and the last choice of relro
 # and of now among the linker's options.
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/flags.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/flags.cmake)
 set(faults "")
 
 # Options; whether they leave the checked functions on.

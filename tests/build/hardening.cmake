@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # _FORTIFY_SOURCE of 1 or more left defined by the compile command of every unit of
 # theirs in COMMANDS (compile_commands.json), in any form the compilers take, since the
 # programs call no checked function that would show. The programs are read with READELF.
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/flags.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/flags.cmake)
 string(REPLACE "," ";" hardened "${HARDENED}")
 set(faults "")
 file(READ "${COMMANDS}" commands)
