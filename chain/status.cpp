@@ -1,3 +1,5 @@
+// The wording of the status line that progress.cpp shows, from the counts and the time.
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
