@@ -39,6 +39,9 @@ Taken time_calls(Pair& p, int fd, double clock) {
 
 }  // namespace
 
+// The name that front.hpp asks of every program; the walks here write no error line.
+const char chain::program[] = "walks";
+
 int main(int argc, char** argv) {
   if (argc < 4 || argc % 2 != 0) {
     std::fprintf(stderr, "usage: walks RUNS A B [A B]...\n");

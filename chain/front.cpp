@@ -1,7 +1,3 @@
-// The front end of chainfull, chainmix and chainone, built once for each with its name in
-// CHAIN_PROGRAM: reads a and b, refuses what the program's counter cannot answer, and
-// writes f(a, b) while the progress shows the walk.
-
 #include "front.hpp"
 
 #include <iostream>
@@ -12,25 +8,31 @@
 #include "output.hpp"
 #include "progress.hpp"
 
-// Exits 0 after the answer, or 1 after one error line with nothing on standard output
-// unless it was the answer's writing that failed; arguments are only counted, and a
-// closed standard output is found before the input is read.
-int main(int argc, char**) {
-  io::set_program_name(CHAIN_PROGRAM);
-  std::ios::sync_with_stdio(false);
-  std::cin.tie(nullptr);
+namespace chain {
+
+int solve(int argc) {
   if (!io::output_open()) return 1;
   io::Input in{argc > 1};
-  io::hint_arguments(in, "a and b", "echo 3 2 | " CHAIN_PROGRAM);
+  const std::string example = std::string("echo 3 2 | ") + io::program_name;
+  io::hint_arguments(in, "a and b", example.c_str());
   std::int64_t a = 0;
   std::int64_t b = 0;
   if (!io::read_integer(a, "a", in) || !io::read_integer(b, "b", in)) return 1;
-  if (const char* why = chain::refuse(a, b)) {
+  if (const char* why = refuse(a, b)) {
     const std::int64_t value = why[0] == 'a' ? a : b;
     return io::fail(why + (", not " + std::to_string(value)));
   }
-  chain::start_walk(a, b);
-  const std::int64_t r = chain::f(a, b);
-  chain::end_walk();
+  start_walk(a, b);
+  const std::int64_t r = f(a, b);
+  end_walk();
   return io::write_line(r) ? 0 : 1;
+}
+
+}  // namespace chain
+
+int main(int argc, char**) {
+  io::set_program_name(chain::program);
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
+  return chain::solve(argc);
 }

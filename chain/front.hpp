@@ -1,19 +1,20 @@
 #pragma once
 
-// What each chain program's counter gives the front end (front.cpp), and the refusal of
-// the inputs that a walk cannot count.
-
 #include <cstdint>
 
 namespace chain {
 
-// The answer, in 0 .. mod - 1, to every (a, b) that refuse() lets through: the chain
-// count mod `mod` in chainfull and chainmix; in chainone 2^a mod `mod` for b = 1 and 0
-// for every other b, even b = 0, where the count is 1.
+// Supplied by the program's entry unit: its name, which main makes the program's name.
+extern const char program[];
+
+// Supplied by the program's counter variant: the number the program prints for every
+// (a, b) that refuse() lets through, in 0 .. mod - 1. In chainfull and chainmix that is
+// the chain count of (a, b) reduced modulo `mod`; chainone gives 2^a mod `mod` for b = 1
+// and 0 for every other b, even for b = 0, where the count is 1.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
-// Why f cannot answer (a, b), or nullptr; the reason starts with the name of the number
-// it is about, whose value the front end adds.
+// Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr; the
+// reason starts with the name of the number it is about, whose value solve() adds.
 const char* refuse(std::int64_t a, std::int64_t b);
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count
@@ -25,5 +26,12 @@ constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
   if (b < 0) return "b must be 0 or more";
   return nullptr;
 }
+
+// Reads a and b from standard input and writes f(a, b) on one line, for a program given
+// argc - 1 arguments, which it only counts. Returns the exit status: 0, or 1 after one
+// error line on standard error, with nothing on standard output unless it was the
+// writing of the answer that failed. A closed standard output is found before the input
+// is read.
+int solve(int argc);
 
 }  // namespace chain

@@ -1,0 +1,3 @@
+#include "front.hpp"
+
+const char chain::program[] = "chainfull";
