@@ -27,7 +27,7 @@ constexpr auto small_power = [](auto c) {
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
-  return walked<last_level, 2>(a, b);
+  return walk<last_level, 2>(a, b);
 }
 
 // b = 1 needs no walk, only a power with a non-negative exponent.

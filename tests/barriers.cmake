@@ -31,7 +31,7 @@ barrier(keep-call "GNU;Clang" chainfull chain/lanes.hpp
 barrier(lanes-register "GNU;Clang" chainfull chain/barriers.hpp
   [[    asm volatile("" : "+x"(v));
 ]] ""
-  "sweep_level_but_last.* has no loop whose turn holds the [1-4] chunks")
+  "sweep_but_last.* has no loop whose turn holds the [1-4] chunks")
 barrier(lanes-memory "GNU" chainmix chain/barriers.hpp
   [[#endif
   asm volatile("" : : "r"(&v) : "memory");
@@ -41,7 +41,7 @@ barrier(lanes-memory "GNU" chainmix chain/barriers.hpp
 barrier(lanes-call-count "GNU;Clang" chainfull chain/bits.hpp
   [[      unknown_lanes(v[r]);
 ]] ""
-  "sweep_level_but_last.* has no loop whose turn holds the [1-4] chunks")
+  "sweep_but_last.* has no loop whose turn holds the [1-4] chunks")
 barrier(lanes-call-terms "GNU" chainfull chain/lanes.hpp
   [[    unknown_lanes(one);
 ]] ""
@@ -50,31 +50,31 @@ barrier(lanes-call-terms "GNU" chainfull chain/lanes.hpp
 barrier(unknown "GNU;Clang" chainfull chain/barriers.hpp
   [[  asm volatile("" : "+r"(v));
 ]] ""
-  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+  "walk_loops.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 barrier(unknown-fields "GNU;Clang" chainfull chain/bits.hpp
   [[unknown(level_fields(A))]] [[level_fields(A)]]
-  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+  "walk_loops.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 barrier(unknown-level "GNU;Clang" chainfull chain/walk.hpp
   [[return unknown(count_fields<A>());]] [[return count_fields<A>();]]
-  "walk_above.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
+  "walk_loops.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 # one_after(): chainfull's term of 1 reads the count it does not depend on.
 barrier(one-after "GNU;Clang" chainfull chain/barriers.hpp
   [[  asm volatile("" : "+r"(t) : "r"(c));
 ]] ""
-  "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+  "last_level_out_of_line.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
 barrier(one-after-call "GNU;Clang" chainfull chain/full.cpp
   [[return one_after(static_cast<std::int64_t>(c));]]
   [[return static_cast<std::int64_t>(c) * 0 + 1;]]
-  "last_level_apart.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
+  "last_level_out_of_line.* fewer than the 10 of the masks of the counts of a = 1 .. 4")
 # ones_after(): the terms of chainfull's small last levels in lanes read the counts.
 barrier(ones-after "GNU;Clang" chainfull chain/barriers.hpp
   [[  asm volatile("" : "+x"(v) : "r"(n));
 ]] ""
-  "last_level_apart.* fewer than the 10 of the")
+  "last_level_out_of_line.* fewer than the 10 of the")
 barrier(ones-after-call "GNU;Clang" chainfull chain/lanes.hpp
   [[    ones_after(one, n);
 ]] ""
-  "last_level_apart.* fewer than the 10 of the")
+  "last_level_out_of_line.* fewer than the 10 of the")
 # unknown_zmm(): the squares of 2, the products' start and the small levels' values,
 # known when compiling.
 barrier(zmm "GNU;Clang" chainmix chain/barriers.hpp

@@ -506,12 +506,30 @@ std::int64_t large_last_level(std::int64_t a) {
   return mod - 1 - a % 3;
 }
 
-// What walk<large_term, last_b, large_last_level, large_last_level>(a, b) must give, by
-// the recursion as defined: the sum over every i < 2^a of the term of its count c, which
-// is 1 for c = 0, large_last_level(c) when level b - 1 is level last_b, else
-// large_term(c, b - 1) for c < a and, for the one value with c = a, the walk of a at
-// level b - 1. Summed in 64 bits (2^a terms below 2^30 each, for a <= 8) and reduced
-// once.
+// walk_at() for a's shape, as walk_loops() chooses it, with the stand-ins for g and
+// the last level.
+template <std::int64_t last_b>
+std::int64_t walk_with_stand_ins(std::int64_t a, std::int64_t b) {
+  constexpr LastLevel last = large_last_level;
+  switch (a) {
+    case 1:
+      return walk_at<large_term, last_b, Small<1>, last, last>(a, b);
+    case 2:
+      return walk_at<large_term, last_b, Small<2>, last, last>(a, b);
+    case 3:
+      return walk_at<large_term, last_b, Small<3>, last, last>(a, b);
+    case 4:
+      return walk_at<large_term, last_b, Small<4>, last, last>(a, b);
+    default:
+      return walk_at<large_term, last_b, Swept, last, last>(a, b);
+  }
+}
+
+// What walk_with_stand_ins<last_b>(a, b) must give, by the recursion as defined: the
+// sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
+// large_last_level(c) when level b - 1 is level last_b, else large_term(c, b - 1) for
+// c < a and, for the one value with c = a, the walk of a at level b - 1. Summed in 64
+// bits (2^a terms below 2^30 each, for a <= 8) and reduced once.
 std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (b == last_b) return static_cast<std::uint64_t>(large_last_level(a));
   std::uint64_t s = 0;
@@ -530,10 +548,10 @@ TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
     for (std::int64_t b = 2; b <= 8; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
-      EXPECT_EQ((walk<large_term, 1, large_last_level, large_last_level>(a, b)),
+      EXPECT_EQ(walk_with_stand_ins<1>(a, b),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
       if (b >= 3) {
-        EXPECT_EQ((walk<large_term, 2, large_last_level, large_last_level>(a, b)),
+        EXPECT_EQ(walk_with_stand_ins<2>(a, b),
                   static_cast<std::int64_t>(walk_oracle(a, b, 2)));
       }
     }
