@@ -194,11 +194,13 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
   }
 }
 
-const Sweep powers = built_for(chosen_isa(), powers_base, powers_avx2, powers_avx512);
-const std::int64_t powers_from = chosen_isa() == Isa::avx512 ? 3 : 5;
+// The AVX-512 sweep sums the whole levels of a = 3 to 5 in lanes too.
+const KernelTable powers_table = {
+    {{powers_base, 5}, {powers_avx2, 5}, {powers_avx512, 3}}};
 #else
-const Sweep powers = powers_base;
-const std::int64_t powers_from = 5;
+const KernelTable powers_table = {{{powers_base, 5}, {powers_base, 5}, {powers_base, 5}}};
 #endif
+const Sweep powers = chosen(powers_table).sweep;
+const std::int64_t powers_whole_from = chosen(powers_table).whole_from;
 
 }  // namespace chain

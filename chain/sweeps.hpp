@@ -1,9 +1,11 @@
 #pragma once
 
 // The kernels of the walk's last level, built for the baseline instruction set and, on
-// x86-64, for AVX2 and AVX-512, the widest that this processor runs chosen once, here.
+// x86-64, for AVX2 and AVX-512: one table a program, its row chosen once, here.
 // chainfull links the sweep of ones (ones.cpp), chainmix that of powers (powers.cpp).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace chain {
@@ -57,11 +59,6 @@ constexpr Isa choose(Features cpu, Isa widest) {
   return Isa::base;
 }
 
-// Of the sweeps base, avx2 and avx512, the one built for isa.
-constexpr Sweep built_for(Isa isa, Sweep base, Sweep avx2, Sweep avx512) {
-  return isa == Isa::avx512 ? avx512 : isa == Isa::avx2 ? avx2 : base;
-}
-
 // The widest instruction set the programs may choose: the build's CHAIN_PATH, or AVX-512.
 #if defined(CHAIN_WIDEST_ISA)
 inline constexpr Isa widest_isa = Isa::CHAIN_WIDEST_ISA;
@@ -95,12 +92,28 @@ inline Isa chosen_isa() {
   return choose(this_processor(), widest_isa);
 }
 
-// The sweeps of chosen_isa().
-extern const Sweep ones;
-extern const Sweep powers;
+// A last level's kernels for one instruction set: the sweep of a range of it, and the
+// smallest a whose whole level the walk gives to the sweep, summing smaller ones itself.
+struct Kernels {
+  Sweep sweep;
+  std::int64_t whole_from;
+};
 
-// The smallest a whose whole level chainmix sums with `powers`, smaller ones value by
-// value: 3 where `powers` runs in AVX-512 lanes, 5 elsewhere.
-extern const std::int64_t powers_from;
+// The kernels of one last level, a row for each instruction set in the order of Isa.
+using KernelTable = std::array<Kernels, 3>;
+
+// The row of `table` for chosen_isa(): the one choice of a program's kernels.
+inline Kernels chosen(const KernelTable& table) {
+  return table[static_cast<std::size_t>(chosen_isa())];
+}
+
+// The kernels of chainfull's last level (ones.cpp) and of chainmix's (powers.cpp), and
+// those of the row that the program uses, chosen once at start-up, each a variable of
+// its own: one struct of them changes clang 14's machine code of the walk.
+extern const KernelTable ones_table;
+extern const Sweep ones;
+extern const KernelTable powers_table;
+extern const Sweep powers;
+extern const std::int64_t powers_whole_from;
 
 }  // namespace chain

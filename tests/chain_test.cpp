@@ -395,11 +395,15 @@ std::int64_t third(std::int64_t, std::int64_t, std::int64_t) {
   return 3;
 }
 
-// Each instruction set gets the sweep built for it.
-TEST(Dispatch, EachInstructionSetGetsItsOwnSweep) {
-  EXPECT_EQ(built_for(Isa::base, first, second, third), first);
-  EXPECT_EQ(built_for(Isa::avx2, first, second, third), second);
-  EXPECT_EQ(built_for(Isa::avx512, first, second, third), third);
+// The row chosen of a table is that of the instruction set chosen, in the order of Isa.
+TEST(Dispatch, TheRowChosenIsThatOfTheInstructionSetChosen) {
+  const KernelTable table = {{{first, 10}, {second, 20}, {third, 30}}};
+  const Kernels k = chosen(table);
+  const std::int64_t row = chosen_isa() == Isa::avx512 ? 3
+                           : chosen_isa() == Isa::avx2 ? 2
+                                                       : 1;
+  EXPECT_EQ(k.sweep(0, 0, 0), row);
+  EXPECT_EQ(k.whole_from, 10 * row);
 }
 
 // The name of an instruction set, as CHAIN_PATH and CHAIN_EXPECTED_PATH give it.
@@ -426,9 +430,13 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
                   : cpu.avx2 && widest_isa >= Isa::avx2   ? Isa::avx2
                                                           : Isa::base;
   EXPECT_EQ(chosen_isa(), isa);
-  EXPECT_EQ(ones, built_for(isa, ones_base, ones_avx2, ones_avx512));
-  EXPECT_EQ(powers, built_for(isa, powers_base, powers_avx2, powers_avx512));
-  EXPECT_EQ(powers_from, isa == Isa::avx512 ? 3 : 5);
+  EXPECT_EQ(ones, isa == Isa::avx512 ? ones_avx512
+                  : isa == Isa::avx2 ? ones_avx2
+                                     : ones_base);
+  EXPECT_EQ(powers, isa == Isa::avx512 ? powers_avx512
+                    : isa == Isa::avx2 ? powers_avx2
+                                       : powers_base);
+  EXPECT_EQ(powers_whole_from, isa == Isa::avx512 ? 3 : 5);
   if (!cpu.avx2 || !cpu.avx512)
     GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
                  << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";
@@ -438,7 +446,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   EXPECT_EQ(chosen_isa(), Isa::base);
   EXPECT_EQ(ones, ones_base);
   EXPECT_EQ(powers, powers_base);
-  EXPECT_EQ(powers_from, 5);
+  EXPECT_EQ(powers_whole_from, 5);
 #endif
 }
 
