@@ -1,11 +1,12 @@
 #pragma once
 
-// The sum of the terms of one level of the walk, value by value with every count made:
+// The sums of the terms of one level of the walk, value by value with every count made:
 // in blocks counted in vector lanes for a range of a level, in the fields of one word for
 // a small level, in pieces for a whole last level, so that its progress moves on.
 
 #include <cstdint>
 
+#include "barriers.hpp"
 #include "bits.hpp"
 #include "mod.hpp"
 #include "sweeps.hpp"
@@ -140,6 +141,80 @@ inline std::int64_t whole_level(Sweep kernel, std::int64_t a, std::int64_t last_
     return sweep_in_pieces(kernel, a, last_b);
   count_visits(n, last_b);
   return kernel(a, 0, n);
+}
+
+// f(a, b) at the levels above the last; f(a, last_b), the last level.
+using Count = std::int64_t (*)(std::int64_t, std::int64_t);
+using LastLevel = std::int64_t (*)(std::int64_t);
+
+// g(c, b - 1) for the count c of a value of level b, 1 with no call for c = 0, the call
+// off the straight path: at a = 1 every step of a long chain runs the path of c = 0.
+template <Count g>
+constexpr auto term_below(std::int64_t b) {
+  return [b](auto c) -> std::int64_t {
+    if (c == 0) [[likely]]
+      return 1;
+    return g(static_cast<std::int64_t>(c), b - 1);
+  };
+}
+
+// The term of a value of level last_b + 1 whose count is c: 1 for c = 0, else the last
+// level at a = c, in line for c = 1, the most frequent; its small levels' values counted.
+template <LastLevel out_of_line, LastLevel in_line>
+constexpr auto term_above_last(std::int64_t& visits) {
+  return [&visits](auto c) -> std::int64_t {
+    if (c == 0) [[likely]]
+      return 1;
+    visits += small_visits(static_cast<std::int64_t>(c));
+    if (c == 1) return in_line(1);
+    return out_of_line(static_cast<std::int64_t>(c));
+  };
+}
+
+// The sum of level last_b + 1, and the values of the small last levels below it.
+struct AboveLast {
+  std::int64_t sum;
+  std::int64_t visits;
+};
+
+// The sum of term(c) over 0 <= i < 2^a - 1 of level b, c the set bits of i, each
+// addition reduced; in a function apart for 5 <= a <= 62, which pays for the call.
+template <Count g>
+[[gnu::noinline]] std::int64_t sweep_but_last(std::int64_t a, std::int64_t b) {
+  return sweep<16>(b, a, 0, values_below(a) - 1, term_below<g>(b), add_mod);
+}
+template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b>
+[[gnu::noinline]] AboveLast sweep_above_last(std::int64_t a) {
+  std::int64_t visits = 0;
+  const std::int64_t s =
+      sweep<16>(last_b + 1, a, 0, values_below(a) - 1,
+                term_above_last<out_of_line, in_line>(visits), add_mod);
+  return {s, visits};
+}
+
+// The set bits of 2^a - 1, the last value of level b, tested as any other value's: a.
+inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
+  const std::int64_t last = values_below(a) - 1;
+  const std::int64_t c = count_bits(last, a);
+  trace(b, last, c);
+  return c;
+}
+
+// count_fields<A>() through a barrier, so that the counts are made at every level.
+template <int A>
+[[gnu::always_inline]] inline std::uint64_t level_counts() {
+  return unknown(count_fields<A>());
+}
+
+// The sum of term(c) over the values of level b but the last, at a = A, each addition
+// reduced, with the counts of all 2^A values made.
+template <int A, class Term>
+[[gnu::always_inline]] inline std::int64_t small_but_last(std::int64_t b, Term term) {
+  const std::uint64_t n = level_counts<A>();
+  const std::int64_t last = values_below(A) - 1;
+  const std::int64_t s = small_sum(b, n, last, term, add_mod);
+  trace(b, last, field(n, last));
+  return s;
 }
 
 }  // namespace chain

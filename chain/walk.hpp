@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "barriers.hpp"
 #include "bits.hpp"
 #include "levels.hpp"
 #include "mod.hpp"
@@ -16,10 +15,6 @@
 #include "visits.hpp"
 
 namespace chain {
-
-// f(a, b) at the levels above the last; f(a, last_b), the last level.
-using Count = std::int64_t (*)(std::int64_t, std::int64_t);
-using LastLevel = std::int64_t (*)(std::int64_t);
 
 // The walk's code for a = A, 1 <= A <= 4: the 2^A counts of a level side by side in one
 // word, made at every level, and its values counted with the walk's.
@@ -31,76 +26,6 @@ struct Small {
 struct Swept {};
 template <class Shape>
 inline constexpr bool swept = std::is_same_v<Shape, Swept>;
-
-// g(c, b - 1) for the count c of a value of level b, 1 with no call for c = 0, the call
-// off the straight path: at a = 1 every step of a long chain runs the path of c = 0.
-template <Count g>
-constexpr auto term_below(std::int64_t b) {
-  return [b](auto c) -> std::int64_t {
-    if (c == 0) [[likely]]
-      return 1;
-    return g(static_cast<std::int64_t>(c), b - 1);
-  };
-}
-
-// The term of a value of level last_b + 1 whose count is c: 1 for c = 0, else the last
-// level at a = c, in line for c = 1, the most frequent; its small levels' values counted.
-template <LastLevel out_of_line, LastLevel in_line>
-constexpr auto term_above_last(std::int64_t& visits) {
-  return [&visits](auto c) -> std::int64_t {
-    if (c == 0) [[likely]]
-      return 1;
-    visits += small_visits(static_cast<std::int64_t>(c));
-    if (c == 1) return in_line(1);
-    return out_of_line(static_cast<std::int64_t>(c));
-  };
-}
-
-// The sum of level last_b + 1, and the values of the small last levels below it.
-struct AboveLast {
-  std::int64_t sum;
-  std::int64_t visits;
-};
-
-// The sum of term(c) over 0 <= i < 2^a - 1 of level b, c the set bits of i, each
-// addition reduced; in a function apart for 5 <= a <= 62, which pays for the call.
-template <Count g>
-[[gnu::noinline]] std::int64_t sweep_but_last(std::int64_t a, std::int64_t b) {
-  return sweep<16>(b, a, 0, values_below(a) - 1, term_below<g>(b), add_mod);
-}
-template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b>
-[[gnu::noinline]] AboveLast sweep_above_last(std::int64_t a) {
-  std::int64_t visits = 0;
-  const std::int64_t s =
-      sweep<16>(last_b + 1, a, 0, values_below(a) - 1,
-                term_above_last<out_of_line, in_line>(visits), add_mod);
-  return {s, visits};
-}
-
-// The set bits of 2^a - 1, the last value of level b, tested as any other value's: a.
-inline std::int64_t count_last(std::int64_t a, std::int64_t b) {
-  const std::int64_t last = values_below(a) - 1;
-  const std::int64_t c = count_bits(last, a);
-  trace(b, last, c);
-  return c;
-}
-
-// count_fields<A>() through a barrier, so that the counts are made at every level.
-template <int A>
-[[gnu::always_inline]] inline std::uint64_t level_counts() {
-  return unknown(count_fields<A>());
-}
-
-// The sum of term(c) over the values of level b but the last, at a = A, each addition
-// reduced, with the counts of all 2^A values made.
-template <int A, class Term>
-[[gnu::always_inline]] inline std::int64_t small_but_last(std::int64_t b, Term term) {
-  const std::uint64_t n = level_counts<A>();
-  const std::int64_t last = values_below(A) - 1;
-  const std::int64_t s = small_sum(b, n, last, term, add_mod);
-  trace(b, last, field(n, last));
-  return s;
-}
 
 // Level b >= 1 of the walk at a but its last value: the sum of g(c, b - 1) over
 // 0 <= i < 2^a - 1; the count of 2^a - 1 is made too, into a for Swept.

@@ -54,7 +54,7 @@ barrier(unknown "GNU;Clang" chainfull chain/barriers.hpp
 barrier(unknown-fields "GNU;Clang" chainfull chain/bits.hpp
   [[unknown(level_fields(A))]] [[level_fields(A)]]
   "walk_loops.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
-barrier(unknown-level "GNU;Clang" chainfull chain/walk.hpp
+barrier(unknown-level "GNU;Clang" chainfull chain/levels.hpp
   [[return unknown(count_fields<A>());]] [[return count_fields<A>();]]
   "walk_loops.* fewer than the [0-9]+ of the masks of the count of the levels of a = 1")
 # one_after(): chainfull's term of 1 reads the count it does not depend on.
