@@ -3,7 +3,7 @@
 
 namespace chain {
 
-// 2^a mod `mod` for b = 1 and a >= 0, and 0 for every other b; result in 0 .. mod - 1.
+// 2^a mod `mod` for b = 1 and a >= 0, and 0 for every other b.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   return b == 1 ? binpow(2, a) : 0;
 }

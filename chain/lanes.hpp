@@ -1,126 +1,33 @@
 #pragma once
 
-// Vectors go by value between the inline functions of this header alone, so the ABI of
-// vector arguments and results, which g++ warns differs on targets whose baseline has
-// no vector registers (i686), never comes into play. g++ gives the warning where it
-// emits the functions, at the end of the unit that includes this header, so it is off
-// for the rest of that unit.
+// Vectors go by value only between the inline functions of this header, so the ABI of
+// vector arguments, which g++ warns differs where the baseline has no vector registers
+// (i686), never comes into play; g++ warns at the end of the unit, hence for all of it.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-// chainfull's last level with its sum held in vector lanes: the values are counted a
-// vector of them at a time, one value a byte lane, and the term of each value of a block
-// is added to a 32-bit lane of its own among four vectors of partial sums, reduced at
-// once; the lanes' sums are added together at the end, each addition reduced. The
-// machine code check holds both compilers to that, block by block (docs/barriers.md).
+// chainfull's last level with its sum in vector lanes: the values counted a vector at a
+// time, one a byte lane, and the term of each value of a block added to a 32-bit lane of
+// its own among four vectors of partial sums, each addition reduced.
 
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
+#include "barriers.hpp"
+#include "bits.hpp"
 #include "mod.hpp"
 #include "trace.hpp"
-#include "walk.hpp"
 
 namespace chain {
-
-// v, kept as it is: the compiler must compute it, though nothing reads it, as at
-// chainfull's last level, where no term depends on a count (docs/barriers.md).
-template <class V>
-[[gnu::always_inline]] inline void keep(const V& v) {
-  asm volatile("" : : "r"(&v) : "memory");
-}
-
-// The number of 8-bit pieces that hold the bits 0 .. a - 1 of a value, at least one: 1
-// for a <= 8, up to 8 for a <= 62.
-constexpr int pieces_of(std::int64_t a) {
-  return a <= 8 ? 1 : static_cast<int>((a + 7) / 8);
-}
-
-// The bytes of a vector of `bytes` bytes, and the same vector seen as 16-bit lanes.
-template <int bytes>
-using Bytes = typename Vector<std::uint8_t, bytes>::type;
-template <int bytes>
-using Words = typename Vector<std::uint16_t, bytes>::type;
-
-// 0, 1, 2, ...: the number of every byte lane of the widest vector, loaded at once
-// whatever the optimisation level.
-inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
-  std::array<std::uint8_t, 64> n{};
-  for (int k = 0; k < 64; ++k)
-    n[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
-  return n;
-}();
-
-// n[k] = the number of set bits among bits 0 .. a - 1 of i + k, for the `bytes` values
-// from i on, for 0 <= a <= 62 with pieces_of(a) = pieces and i in 0 .. 2^62 a multiple
-// of `bytes`.
-// Piece p of a value, its bits 8p .. 8p + 7, lies in the value's byte lane; each bit j of
-// a piece with 8p + j < a is shifted to bit 0 (as 16-bit lanes: what moves in from the
-// next byte lands above bit 0), masked alone and added to the lane's counter. A piece
-// above the lowest is the same in all the lanes; g++ 12 and clang 14 count it lane by
-// lane all the same, which the machine code check holds them to (docs/barriers.md).
-template <int bytes, int pieces>
-[[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
-                                               Bytes<bytes>& n) {
-  using B = Bytes<bytes>;
-  using W = Words<bytes>;
-  B lanes;
-  std::memcpy(&lanes, lane_numbers.data(), sizeof lanes);
-  n = B{};
-  constexpr int bits_held = 8 * pieces;
-#pragma GCC unroll 8
-  for (int first_bit = 0; first_bit < bits_held; first_bit += 8) {
-    const auto bits =
-        static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) >> first_bit);
-    B v = B{} + bits;
-    if (first_bit == 0) v += lanes;
-    const auto w = reinterpret_cast<W>(v);
-    const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
-    // The bits of a piece below bit a: all 8 but in the last piece, whose count of them
-    // is chosen once, not tested bit by bit; every shift is by a constant.
-    const std::int64_t held = first_bit < bits_held - 8 ? 8 : a - first_bit;
-    switch (held) {
-      case 8:
-        count_bit(7);
-        [[fallthrough]];
-      case 7:
-        count_bit(6);
-        [[fallthrough]];
-      case 6:
-        count_bit(5);
-        [[fallthrough]];
-      case 5:
-        count_bit(4);
-        [[fallthrough]];
-      case 4:
-        count_bit(3);
-        [[fallthrough]];
-      case 3:
-        count_bit(2);
-        [[fallthrough]];
-      case 2:
-        count_bit(1);
-        [[fallthrough]];
-      case 1:
-        count_bit(0);
-        break;
-      default:
-        break;
-    }
-  }
-}
 
 // Sums of 32-bit lanes, in 0 .. mod - 1 each.
 template <int bytes>
 using Sums = typename Vector<std::uint32_t, bytes>::type;
 
-// s = (s + t) mod `mod` in every lane, for s and t in 0 .. mod - 1: the sum u is below
-// 2 * mod < 2^31. In 16-byte vectors, as SSE2 has no unsigned minimum, mod is taken off
-// the lanes where u, as a signed number, is above mod - 1; in wider ones u - mod wraps
-// above u unless u >= mod, so the smaller of the two is the remainder.
+// s = (s + t) mod `mod` in every lane, for lanes in 0 .. mod - 1. SSE2 has no unsigned
+// minimum: mod is taken off where the sum, signed, is above mod - 1; in wider vectors
+// the smaller of u and u - mod is the remainder, since u - mod wraps above u if u < mod.
 template <class V>
 [[gnu::always_inline]] inline void add_lanes(V& s, const V& t) {
   const V u = s + t;
@@ -136,9 +43,8 @@ template <class V>
   }
 }
 
-// The sums of v's lanes in 4 lanes, each lane k the modular sum of the lanes of v
-// whose number is k modulo 4, for lanes in 0 .. mod - 1: v is halved, and its halves
-// added with add_lanes(), until 16 bytes are left.
+// v's lanes summed in 4 lanes, lane k the modular sum of v's lanes k modulo 4: v halved,
+// and its halves added by add_lanes(), down to 16 bytes.
 template <class V>
 [[gnu::always_inline]] inline auto fold_lanes(const V& v) {
   if constexpr (sizeof v == 16) {
@@ -154,8 +60,8 @@ template <class V>
   }
 }
 
-// The counts of the block of `bytes` values at i, by count_bytes(), kept, and in a trace
-// build written for those of them with from <= k < to.
+// The counts of the `bytes` values at i by count_bytes(), kept, and written in a trace
+// build for those with from <= k < to.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_ones_block(std::int64_t i, std::int64_t a,
                                                     int from, int to) {
@@ -167,11 +73,9 @@ template <int bytes, int pieces>
   }
 }
 
-// The sum of f(c, 0) = 1 over from <= i < to at chainfull's last level, level 1, the
-// count c of every value computed all the same: for 0 <= a <= 62 with
-// pieces_of(a) = pieces and 0 <= from <= to <= 2^a; result in 0 .. mod - 1. The terms of
-// the whole blocks in between go to the partial sums of the lanes, one lane a value of
-// the block; those of the partial blocks at either end to one sum of their own.
+// The sum of f(c, 0) = 1 over from <= i < to at chainfull's last level, every count c
+// made all the same, for 0 <= a <= 62 with pieces_of(a) = pieces and 0 <= from <= to <=
+// 2^a; in 0 .. mod - 1. Whole blocks go to the lanes, the partial ends to a sum apart.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
                                                        std::int64_t to) {
@@ -184,8 +88,7 @@ template <int bytes, int pieces>
     for (std::int64_t k = from - i; k < end; ++k) s = add_mod(s, 1);
     i += bytes;
   }
-  // The terms of a block, one vector of ones for each vector of sums, unknown to the
-  // compiler: equal, they would let it keep one sum for all four (docs/barriers.md).
+  // A vector of ones for each vector of sums, unknown: equal, they would make one sum.
   Sums<bytes> terms[4];
   Sums<bytes> sums[4]{};
 #pragma GCC unroll 4
@@ -212,22 +115,9 @@ template <int bytes, int pieces>
   return s;
 }
 
-// v, its lanes unknown to the compiler from here on, and the counts n read: the terms
-// of a small level in lanes, which depend on no count, are then made only once the
-// counts are, and cannot be folded into a sum known when compiling (docs/barriers.md).
-template <class V>
-[[gnu::always_inline]] inline void ones_after(V& v, std::uint64_t n) {
-#if defined(__x86_64__)
-  asm volatile("" : "+x"(v) : "r"(n));
-#else
-  asm volatile("" : : "r"(&v), "r"(n) : "memory");
-#endif
-}
-
-// The sum of f(c, 0) = 1 over the whole level 1 at a = A, for 2 <= A <= 4: the counts of
-// its 2^A values side by side by count_fields(), then a term of 1 a value in the 32-bit
-// lanes of 2^A / 4 vectors, through a barrier that reads the counts; the vectors added
-// in pairs and the 4 lanes of the last folded, each addition reduced. In 0 .. mod - 1.
+// The sum of f(c, 0) = 1 over the whole level 1 at a = A, for 2 <= A <= 4; in
+// 0 .. mod - 1: the counts by count_fields(), then a 1 a value in the 32-bit lanes of
+// 2^A / 4 vectors made after them, the vectors added in pairs and the last one folded.
 template <int A>
 [[gnu::always_inline]] inline std::int64_t ones_small_level() {
   static_assert(A >= 2 && A <= 4);
@@ -253,20 +143,8 @@ template <int A>
   return s[0];
 }
 
-// count(std::integral_constant<int, p>{}) for p = pieces_of(a), for 0 <= a <= 62: code
-// of its own for each number of pieces.
-template <class Count, int p = 1>
-[[gnu::always_inline]] inline auto with_pieces(std::int64_t a, Count count) {
-  if constexpr (p == 8) {
-    return count(std::integral_constant<int, 8>{});
-  } else {
-    if (pieces_of(a) == p) return count(std::integral_constant<int, p>{});
-    return with_pieces<Count, p + 1>(a, count);
-  }
-}
-
-// ones_pieces() for any 0 <= a <= 62.
-// A level of 32 values or fewer fills no 64-byte vector, and is counted in 32-byte ones.
+// ones_pieces() for any 0 <= a <= 62; a level of 32 values or fewer fills no 64-byte
+// vector, and is counted in 32-byte ones.
 template <int bytes>
 [[gnu::always_inline]] inline std::int64_t ones_in_lanes(std::int64_t a,
                                                          std::int64_t from,

@@ -1,34 +1,33 @@
 #include "front.hpp"
+#include "levels.hpp"
 #include "sweeps.hpp"
 #include "walk.hpp"
 
 namespace chain {
 namespace {
 
-// f(c, 1) for a value of level 2 whose count is c: 1 for c = 0, else 2^c. c <= 4 has at
-// most two set bits, so binpow<3> makes no call to the recursive binpow<0>.
+// f(c, 1) for a value of level 2 whose count is c <= 4: 1 for c = 0, else 2^c, by a
+// binpow that makes no recursive call for an exponent of at most two set bits.
 constexpr auto small_power = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<3>(2, static_cast<std::int64_t>(c));
 };
 
-// f(a, 2) for 1 <= a <= 62: level 2, all 2^a values with one power f(c, 1) = 2^c each;
-// a small level value by value, a larger one swept in vectors, its values uncounted for
-// a <= 4 (small_visits) and counted above.
+// f(a, 2) for 1 <= a <= 62: 2^a powers f(c, 1) = 2^c; a small level value by value, a
+// larger one by the sweep, its values left uncounted for a <= 4.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
-  if (a < powers_from) return small_last_level(a, 2, small_power);
+  if (a < powers_whole_from) return small_last_level(a, 2, small_power);
   if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
 }
 
 }  // namespace
 
-// The walk of every level but the last, f(a, 1) = 2^a. For a = 0, b = 0, b = 1 with
-// a >= 0, or 1 <= a <= 62 with b >= 2; result in 0 .. mod - 1. Calls nest at most a + 1
-// deep, whatever b is.
+// The walk of every level but the last, f(a, 1) = 2^a, for a = 0, b = 0, b = 1 with
+// a >= 0, or 1 <= a <= 62 with b >= 2.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;
   if (b == 1) return binpow(2, a);
-  return walked<last_level, 2>(a, b);
+  return walk<last_level, 2>(a, b);
 }
 
 // b = 1 needs no walk, only a power with a non-negative exponent.

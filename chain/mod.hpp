@@ -4,31 +4,45 @@
 
 namespace chain {
 
-// The prime that every chain count is reduced by. It is below 2^30, so the product of
-// two reduced values is below 2^60 and the sum of two is below 2^31: both fit in int64.
+// The prime that every chain count is reduced by. Below 2^30: a product of two reduced
+// values is below 2^60 and a sum of two below 2^31, both within int64.
 inline constexpr std::int64_t mod = 1000000007;
 
-// Lets the compiler rely on c, a function's stated contract; a call that breaks it is a
-// fault in the caller, and the sanitizer build stops at it.
+// Lets the compiler rely on c, a function's stated contract; the sanitizer build stops
+// where a caller breaks it.
 constexpr void assume(bool c) {
   if (!c) __builtin_unreachable();
 }
 
-// x * y % mod, for x and y in 0 .. mod - 1; result in 0 .. mod - 1. The product is in
-// 0 .. 2^60, and saying so lets the compiler reduce it as an unsigned number.
+// x * y % mod, for x and y in 0 .. mod - 1; result in 0 .. mod - 1.
+// The product is said to be non-negative, so that it is reduced as an unsigned number.
 constexpr std::int64_t mulmod(std::int64_t x, std::int64_t y) {
   const std::int64_t p = x * y;
   assume(p >= 0);
   return p % mod;
 }
 
-// a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1. Both factors of
-// every product are below mod, so no product reaches 2^60. Only odd exponents recurse,
-// and they pass on an even one, so calls nest at most popcount(b) + 1 <= 64 deep. The
-// nested calls of binpow<u> go to binpow<u - 1>, binpow<u - 2>, ..., down to binpow<0>,
-// the one instantiation that calls itself: so the first u - 1 nested calls each go to a
-// function that does not recurse, which a compiler may inline as it would not inline a
-// recursion. The steps are the same whatever u is.
+// (x + y) mod `mod`, for x and y in 0 .. mod - 1, by one conditional subtraction.
+constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
+  const std::int64_t s = x + y;
+  return s >= mod ? s - mod : s;
+}
+
+// s - mod, out of line and cold, so that add_mod_rarely() keeps its branch.
+[[gnu::noinline, gnu::cold]] inline std::int64_t minus_mod(std::int64_t s) {
+  return s - mod;
+}
+
+// add_mod() reduced by a branch, not a conditional move: for sums that seldom pass mod,
+// the comparison stays off the sum's serial chain.
+inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
+  const std::int64_t s = x + y;
+  return s >= mod ? minus_mod(s) : s;
+}
+
+// a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1. Calls nest at most
+// popcount(b) + 1 <= 64 deep. binpow<u> calls binpow<u - 1> .. down to binpow<0>, the one
+// that recurses, so that the first u - 1 nested calls can be inlined.
 template <int unrolled = 0>
 constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   for (;;) {
@@ -37,6 +51,21 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
     a = mulmod(a, a);
     b /= 2;
   }
+}
+
+// mod^-1 mod 2^32, by Newton's iteration x <- x (2 - mod x) from x = mod, which is right
+// in its low 3 bits (an odd number is its own inverse mod 8); each step doubles them.
+constexpr std::uint32_t inverse_of_mod() {
+  auto x = static_cast<std::uint32_t>(mod);
+  for (int k = 0; k < 4; ++k) x *= 2 - static_cast<std::uint32_t>(mod) * x;
+  return x;
+}
+inline constexpr std::uint32_t mod_inverse = inverse_of_mod();
+static_assert(mod_inverse * static_cast<std::uint32_t>(mod) == 1);
+
+// x in Montgomery's form with R = 2^32, x 2^32 mod `mod`, for x in 0 .. mod - 1.
+constexpr std::uint32_t montgomery_form(std::uint32_t x) {
+  return static_cast<std::uint32_t>((std::uint64_t{x} << 32) % mod);
 }
 
 }  // namespace chain

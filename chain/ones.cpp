@@ -19,9 +19,10 @@ std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return ones_in_lanes<64>(a, from, to);
 }
 
-const Sweep ones = built_for(chosen_isa(), ones_base, ones_avx2, ones_avx512);
+const KernelTable ones_table = {{{ones_base, 5}, {ones_avx2, 5}, {ones_avx512, 5}}};
 #else
-const Sweep ones = ones_base;
+const KernelTable ones_table = {{{ones_base, 5}, {ones_base, 5}, {ones_base, 5}}};
 #endif
+const Sweep ones = chosen(ones_table).sweep;
 
 }  // namespace chain

@@ -1,16 +1,17 @@
 #include <bit>
 #include <cstring>
 
+#include "barriers.hpp"
+#include "bits.hpp"
+#include "levels.hpp"
 #include "power_lanes.hpp"
 #include "sweeps.hpp"
-#include "walk.hpp"
 
 namespace chain {
 namespace {
 
-// f(c, 1) for the mixed walk: 1 for c = 0, else 2^c. c < 64 has at most six set bits, so
-// binpow<7> makes at most six nested calls, binpow<6> down to binpow<1>, none of them to
-// the recursive binpow<0>.
+// f(c, 1) for the mixed walk: 1 for c = 0, else 2^c, by a binpow that makes no recursive
+// call for any c < 64, of at most six set bits.
 constexpr auto power = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<7>(2, static_cast<std::int64_t>(c));
 };
@@ -18,19 +19,17 @@ constexpr auto power = [](auto c) {
 #if defined(__x86_64__)
 
 // The values whose powers are taken side by side: those of `blocks` blocks, each
-// counted by count_block(), in vectors of `per` 64-bit lanes.
+// counted by count_block(), in `group_vectors` vectors of `zmm_lanes` 64-bit lanes.
 constexpr int blocks = 4;
 constexpr int group_values = blocks * block_values;
-constexpr int per = 8;
-constexpr int vectors = group_values / per;
-static_assert(block_values % per == 0 && group_values == 64);
+constexpr int zmm_lanes = 8;
+constexpr int group_vectors = group_values / zmm_lanes;
+static_assert(block_values % zmm_lanes == 0 && group_values == 64);
 
-// out[r] = 2^e in each lane j, for the exponent e of byte 8r + j of `exponents`, by
-// powers_of_two<width>() for the width of the largest exponent, for
-// 0 <= width <= bits: the steps past it are those that no lane takes.
+// powers_of_two<bits>(exponents, out), with the steps that no lane takes left out.
 template <int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
-    __m512i exponents, __m512i (&out)[vectors]) {
+    __m512i exponents, __m512i (&out)[group_vectors]) {
   if constexpr (bits > 1) {
     // cppcheck-suppress shiftNegative ; bits > 1 here, which cppcheck does not follow
     if (_mm512_cmpge_epu8_mask(exponents, _mm512_set1_epi8(1 << (bits - 1))) == 0)
@@ -39,15 +38,12 @@ template <int bits>
   powers_of_two<bits>(exponents, out);
 }
 
-// The group of values at i, a multiple of group_values, counted with
-// count_block<32, chunks>, and the power f(c, 1) of each of its values i + k with
-// from <= k < to added to sums[k / per] in lane k % per, each addition reduced; for a
-// with chunks_of(a) = chunks, 0 <= from <= to <= group_values and c < 2^bits for every
-// count c; sums' lanes in 0 .. mod - 1, and so they stay. In a trace build the visits
-// are written first, in increasing k.
+// f(c, 1) of each value i + k, from <= k < to, of the group at i counted by
+// count_block<32, chunks>(), added to lane k % zmm_lanes of sums[k / zmm_lanes], for
+// chunks_of(a) = chunks, every count below 2^bits and sums' lanes in 0 .. mod - 1.
 template <int chunks, int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
-    std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[vectors]) {
+    std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[group_vectors]) {
   std::uint16_t c[blocks][block_values];
 #pragma GCC unroll 8
   for (std::int64_t b = 0; b < blocks; ++b)
@@ -57,10 +53,8 @@ template <int chunks, int bits>
       trace(2, i + k, c[k / block_values][k % block_values]);
   }
   const std::uint64_t live = ((std::uint64_t{2} << (to - 1)) - 1) >> from << from;
-  // The counts as the bytes of one vector, in order, those of the values out of the
-  // range 0: packing interleaves the two halves' 8-byte pieces, which a permutation
-  // of 64-bit lanes puts back. (The masked forms, with every lane kept, are the same
-  // instructions as the plain ones, in which g++ 12 warns of an unset variable.)
+  // The counts as the bytes of one vector, 0 out of the range; the permutation undoes
+  // the packing's interleave. (Masked forms: the plain ones make g++ 12 warn.)
   __m512i low;
   __m512i high;
   std::memcpy(&low, &c[0][0], sizeof low);
@@ -68,19 +62,17 @@ template <int chunks, int bits>
   const __m512i counts = _mm512_maskz_permutexvar_epi64(
       0xff, __m512i{0, 2, 4, 6, 1, 3, 5, 7}, _mm512_packus_epi16(low, high));
   const __m512i exponents = _mm512_maskz_mov_epi8(live, counts);
-  __m512i powers_of[vectors];
+  __m512i powers_of[group_vectors];
   powers_up_to<bits>(exponents, powers_of);
 #pragma GCC unroll 8
-  for (int r = 0; r < vectors; ++r)
+  for (int r = 0; r < group_vectors; ++r)
     sums[r] =
         add_mod_lanes(sums[r], powers_of[r], static_cast<__mmask8>(live >> (8 * r)));
 }
 
-// The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced;
-// result in 0 .. mod - 1. The vectors are added in pairs, then the halves, quarters and
-// eighths of the one left, so that no addition waits for more than a few before it.
-// (The masked shuffles, with every lane kept, are the same instructions as the plain
-// ones, in which g++ 12 warns of an unset variable of its own header.)
+// The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced: in
+// pairs, then the halves, quarters and eighths of the one left, so that no addition waits
+// for more than a few. (Masked shuffles: the plain ones make g++ 12 warn.)
 template <int n>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::int64_t sum_of_lanes(
     __m512i (&v)[n]) {
@@ -97,7 +89,7 @@ template <int n>
       total, _mm512_maskz_shuffle_i64x2(0xff, total, total, _MM_PERM_CDAB), 0x03);
   total = add_mod_lanes(total, _mm512_maskz_shuffle_epi32(0xffff, total, _MM_PERM_BADC),
                         0x01);
-  std::int64_t lane[per];
+  std::int64_t lane[zmm_lanes];
   std::memcpy(lane, &total, sizeof lane);
   return lane[0];
 }
@@ -107,7 +99,7 @@ template <int chunks, int bits>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
                                                                  std::int64_t from,
                                                                  std::int64_t to) {
-  __m512i sums[vectors];
+  __m512i sums[group_vectors];
   for (__m512i& s : sums) s = _mm512_setzero_si512();
   for (std::int64_t i = from - from % group_values; i < to; i += group_values) {
     const std::int64_t first = from > i ? from - i : 0;
@@ -118,27 +110,25 @@ template <int chunks, int bits>
   return sum_of_lanes(sums);
 }
 
-// The values 0 .. 2^A - 1 of a whole level, for A = 3, 4 or 5, in the 64-bit lanes of
-// 2^A / per vectors, counted and summed as powers_in_lanes() sums a group: each lane's
-// bits j = 0 .. A - 1 tested alone (a shift, a mask, an add), the values unknown to the
-// compiler; result in 0 .. mod - 1. In a trace build the visits are written first.
+// powers_avx512() of the whole level at a = A, 3 <= A <= 5: its values in the 64-bit
+// lanes of 2^A / zmm_lanes vectors, each bit j < A tested alone, summed as a group is.
 template <int A>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t small_level_in_lanes() {
-  constexpr int n = (1 << A) / per;
+  constexpr int n = (1 << A) / zmm_lanes;
   constexpr int bits = std::bit_width(unsigned{A});
   __m512i v[n];
 #pragma GCC unroll 4
   for (std::ptrdiff_t r = 0; r < n; ++r) {
-    const __m512i values = unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * per);
+    const __m512i values = unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * zmm_lanes);
     auto c = __v8du{};
 #pragma GCC unroll 5
     for (int j = 0; j < A; ++j) c += reinterpret_cast<__v8du>(values) >> j & 1;
     v[r] = reinterpret_cast<__m512i>(c);
   }
   if constexpr (tracing) {
-    std::uint64_t c[n * per];
+    std::uint64_t c[n * zmm_lanes];
     std::memcpy(c, v, sizeof c);
-    for (int k = 0; k < n * per; ++k) trace(2, k, static_cast<std::int64_t>(c[k]));
+    for (int k = 0; k < n * zmm_lanes; ++k) trace(2, k, static_cast<std::int64_t>(c[k]));
   }
   // The counts as the bytes of one vector, vector r's in bytes 8r .. 8r + 7.
   __m128i bytes[4]{};
@@ -167,9 +157,8 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-// Ranges shorter than this, but for the whole levels of a = 3 to 5, are summed value by
-// value, as by powers_avx2(): the lanes of a group of values cost as much however few of
-// them are in the range.
+// Ranges shorter than this, but the whole levels of a = 3 to 5, go to powers_avx2(): a
+// group's lanes cost as much however few of its values are in the range.
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
@@ -205,11 +194,13 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
   }
 }
 
-const Sweep powers = built_for(chosen_isa(), powers_base, powers_avx2, powers_avx512);
-const std::int64_t powers_from = chosen_isa() == Isa::avx512 ? 3 : 5;
+// The AVX-512 sweep sums the whole levels of a = 3 to 5 in lanes too.
+const KernelTable powers_table = {
+    {{powers_base, 5}, {powers_avx2, 5}, {powers_avx512, 3}}};
 #else
-const Sweep powers = powers_base;
-const std::int64_t powers_from = 5;
+const KernelTable powers_table = {{{powers_base, 5}, {powers_base, 5}, {powers_base, 5}}};
 #endif
+const Sweep powers = chosen(powers_table).sweep;
+const std::int64_t powers_whole_from = chosen(powers_table).whole_from;
 
 }  // namespace chain

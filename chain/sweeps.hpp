@@ -1,40 +1,36 @@
 #pragma once
 
-// The walk's whole last level, counted in vector lanes, built for the baseline
-// instruction set and, on x86-64, for AVX2 and for AVX-512, with the widest that this
-// processor runs chosen once at start-up, here (chosen_isa). chainfull links the sweep of
-// ones (ones.cpp), chainmix the sweep of powers (powers.cpp).
+// The kernels of the walk's last level, built for the baseline instruction set and, on
+// x86-64, for AVX2 and AVX-512: one table a program, its row chosen once, here.
+// chainfull links the sweep of ones (ones.cpp), chainmix that of powers (powers.cpp).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace chain {
 
-// The sum over from <= i < to of one term per value, in increasing i and reduced after
-// every addition, with the set bits of every value counted in its 8-bit pieces, for
-// 0 <= a <= 62 and 0 <= from <= to <= 2^a; result in 0 .. mod - 1.
+// The sum of one term a value over from <= i < to, every value's bits counted and every
+// addition reduced, for 0 <= a <= 62 and 0 <= from <= to <= 2^a; in 0 .. mod - 1.
 using Sweep = std::int64_t (*)(std::int64_t a, std::int64_t from, std::int64_t to);
 
-// The terms of chainfull's last level, level 1: f(c, 0) = 1 for every value, its count c
-// computed all the same. Over the whole range 0 .. 2^a - 1 the sum is f(a, 1).
+// The terms f(c, 0) = 1 of chainfull's last level, level 1; over 0 .. 2^a - 1, f(a, 1).
 std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to);
 
-// The terms of chainmix's last walked level, level 2: f(c, 1), which is 1 for c = 0 and
-// 2^c by binpow otherwise. Over the whole range 0 .. 2^a - 1 the sum is f(a, 2).
+// The terms f(c, 1) = 2^c of chainmix's last level, level 2; over 0 .. 2^a - 1, f(a, 2).
 std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
 
 #if defined(__x86_64__)
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t ones_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t powers_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
-// powers_base() with each value's power in a 64-bit lane of its own, for AVX-512.
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
 #endif
 
 // The instruction sets that the sweeps are built for, narrowest first.
 enum class Isa { base, avx2, avx512 };
 
-// What a processor, with its operating system, gives the sweeps: each flag is set where
-// CPUID has the feature and, for AVX and above, the operating system saves its registers.
+// The features that CPUID shows and, for AVX and above, the operating system saves.
 struct Features {
   bool avx = false;
   bool avx2 = false;
@@ -42,9 +38,8 @@ struct Features {
   bool avx512bw = false;
 };
 
-// Whether a processor with the features cpu runs the sweeps built for isa: the AVX2 ones
-// need AVX2 (AVX alone lacks its 256-bit integer instructions), the AVX-512 ones F and
-// BW, and AVX2 too, for the short ranges that they leave to the AVX2 sweeps.
+// Whether a processor with the features cpu runs the sweeps built for isa; the AVX-512
+// ones need AVX2 too, for the short ranges that they leave to the AVX2 ones.
 constexpr bool runs(Features cpu, Isa isa) {
   switch (isa) {
     case Isa::base:
@@ -57,29 +52,21 @@ constexpr bool runs(Features cpu, Isa isa) {
   return false;
 }
 
-// The widest instruction set, up to widest, whose sweeps a processor with the features
-// cpu runs.
+// The widest instruction set, up to widest, whose sweeps cpu runs.
 constexpr Isa choose(Features cpu, Isa widest) {
   if (widest >= Isa::avx512 && runs(cpu, Isa::avx512)) return Isa::avx512;
   if (widest >= Isa::avx2 && runs(cpu, Isa::avx2)) return Isa::avx2;
   return Isa::base;
 }
 
-// Of the sweeps base, avx2 and avx512, the one built for isa.
-constexpr Sweep built_for(Isa isa, Sweep base, Sweep avx2, Sweep avx512) {
-  return isa == Isa::avx512 ? avx512 : isa == Isa::avx2 ? avx2 : base;
-}
-
-// The widest instruction set the programs may choose: the build's CHAIN_PATH, which
-// pins them to one path for measuring, or AVX-512.
+// The widest instruction set the programs may choose: the build's CHAIN_PATH, or AVX-512.
 #if defined(CHAIN_WIDEST_ISA)
 inline constexpr Isa widest_isa = Isa::CHAIN_WIDEST_ISA;
 #else
 inline constexpr Isa widest_isa = Isa::avx512;
 #endif
 
-// The features of this processor as the compiler's runtime sees them, which reads CPUID
-// and, with xgetbv, the registers that the operating system saves. None off x86-64.
+// The features of this processor, by the compiler's runtime; none off x86-64.
 inline Features this_processor() {
   Features cpu;
 #if defined(__x86_64__)
@@ -92,7 +79,7 @@ inline Features this_processor() {
   return cpu;
 }
 
-// Whether this processor runs the AVX2 sweeps, and the AVX-512 ones: never off x86-64.
+// Whether this processor runs the AVX2 sweeps, and the AVX-512 ones.
 inline bool has_avx2() {
   return runs(this_processor(), Isa::avx2);
 }
@@ -100,19 +87,33 @@ inline bool has_avx512() {
   return runs(this_processor(), Isa::avx512);
 }
 
-// The instruction set whose sweeps the programs use: the widest this processor runs, up
-// to widest_isa. Every choice of a sweep is made by it.
+// The instruction set whose sweeps the programs use, the one choice of them all.
 inline Isa chosen_isa() {
   return choose(this_processor(), widest_isa);
 }
 
-// The sweeps of chosen_isa().
-extern const Sweep ones;
-extern const Sweep powers;
+// A last level's kernels for one instruction set: the sweep of a range of it, and the
+// smallest a whose whole level the walk gives to the sweep, summing smaller ones itself.
+struct Kernels {
+  Sweep sweep;
+  std::int64_t whole_from;
+};
 
-// The smallest a whose whole level chainmix sums with `powers`, the levels of smaller
-// a being summed value by value: 3 where `powers` runs in AVX-512 lanes, which sum the
-// whole levels of a = 3, 4 and 5 in lanes too, 5 elsewhere.
-extern const std::int64_t powers_from;
+// The kernels of one last level, a row for each instruction set in the order of Isa.
+using KernelTable = std::array<Kernels, 3>;
+
+// The row of `table` for chosen_isa(): the one choice of a program's kernels.
+inline Kernels chosen(const KernelTable& table) {
+  return table[static_cast<std::size_t>(chosen_isa())];
+}
+
+// The kernels of chainfull's last level (ones.cpp) and of chainmix's (powers.cpp), and
+// those of the row that the program uses, chosen once at start-up, each a variable of
+// its own: one struct of them changes clang 14's machine code of the walk.
+extern const KernelTable ones_table;
+extern const Sweep ones;
+extern const KernelTable powers_table;
+extern const Sweep powers;
+extern const std::int64_t powers_whole_from;
 
 }  // namespace chain

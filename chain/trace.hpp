@@ -15,11 +15,11 @@ inline constexpr bool tracing = true;
 inline constexpr bool tracing = false;
 #endif
 
-// In a trace build, writes the line "level i c": the walk visited the value i at the
-// given level (the b of the f that visits it) and counted c set bits in it.
-inline void trace(std::int64_t level, std::int64_t i, std::int64_t c) {
+// In a trace build, writes the line "b i c": the walk visited the value i of level b
+// (the b of the f that visits it) and counted c set bits in it.
+inline void trace(std::int64_t b, std::int64_t i, std::int64_t c) {
   if constexpr (tracing)
-    std::fprintf(stderr, "%" PRId64 " %" PRId64 " %" PRId64 "\n", level, i, c);
+    std::fprintf(stderr, "%" PRId64 " %" PRId64 " %" PRId64 "\n", b, i, c);
 }
 
 }  // namespace chain

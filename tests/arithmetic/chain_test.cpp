@@ -395,11 +395,15 @@ std::int64_t third(std::int64_t, std::int64_t, std::int64_t) {
   return 3;
 }
 
-// Each instruction set gets the sweep built for it.
-TEST(Dispatch, EachInstructionSetGetsItsOwnSweep) {
-  EXPECT_EQ(built_for(Isa::base, first, second, third), first);
-  EXPECT_EQ(built_for(Isa::avx2, first, second, third), second);
-  EXPECT_EQ(built_for(Isa::avx512, first, second, third), third);
+// The row chosen of a table is that of the instruction set chosen, in the order of Isa.
+TEST(Dispatch, TheRowChosenIsThatOfTheInstructionSetChosen) {
+  const KernelTable table = {{{first, 10}, {second, 20}, {third, 30}}};
+  const Kernels k = chosen(table);
+  const std::int64_t row = chosen_isa() == Isa::avx512 ? 3
+                           : chosen_isa() == Isa::avx2 ? 2
+                                                       : 1;
+  EXPECT_EQ(k.sweep(0, 0, 0), row);
+  EXPECT_EQ(k.whole_from, 10 * row);
 }
 
 // The name of an instruction set, as CHAIN_PATH and CHAIN_EXPECTED_PATH give it.
@@ -426,9 +430,13 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
                   : cpu.avx2 && widest_isa >= Isa::avx2   ? Isa::avx2
                                                           : Isa::base;
   EXPECT_EQ(chosen_isa(), isa);
-  EXPECT_EQ(ones, built_for(isa, ones_base, ones_avx2, ones_avx512));
-  EXPECT_EQ(powers, built_for(isa, powers_base, powers_avx2, powers_avx512));
-  EXPECT_EQ(powers_from, isa == Isa::avx512 ? 3 : 5);
+  EXPECT_EQ(ones, isa == Isa::avx512 ? ones_avx512
+                  : isa == Isa::avx2 ? ones_avx2
+                                     : ones_base);
+  EXPECT_EQ(powers, isa == Isa::avx512 ? powers_avx512
+                    : isa == Isa::avx2 ? powers_avx2
+                                       : powers_base);
+  EXPECT_EQ(powers_whole_from, isa == Isa::avx512 ? 3 : 5);
   if (!cpu.avx2 || !cpu.avx512)
     GTEST_SKIP() << "this processor lacks" << (cpu.avx2 ? "" : " AVX2")
                  << (cpu.avx512 ? "" : " AVX-512F/BW") << ": their sweeps are not chosen";
@@ -438,7 +446,7 @@ TEST(Dispatch, EachSweepIsChosenExactlyWhereTheProcessorRunsIt) {
   EXPECT_EQ(chosen_isa(), Isa::base);
   EXPECT_EQ(ones, ones_base);
   EXPECT_EQ(powers, powers_base);
-  EXPECT_EQ(powers_from, 5);
+  EXPECT_EQ(powers_whole_from, 5);
 #endif
 }
 
@@ -506,12 +514,30 @@ std::int64_t large_last_level(std::int64_t a) {
   return mod - 1 - a % 3;
 }
 
-// What walk<large_term, last_b, large_last_level, large_last_level>(a, b) must give, by
-// the recursion as defined: the sum over every i < 2^a of the term of its count c, which
-// is 1 for c = 0, large_last_level(c) when level b - 1 is level last_b, else
-// large_term(c, b - 1) for c < a and, for the one value with c = a, the walk of a at
-// level b - 1. Summed in 64 bits (2^a terms below 2^30 each, for a <= 8) and reduced
-// once.
+// walk_at() for a's shape, as walk_loops() chooses it, with the stand-ins for g and
+// the last level.
+template <std::int64_t last_b>
+std::int64_t walk_with_stand_ins(std::int64_t a, std::int64_t b) {
+  constexpr LastLevel last = large_last_level;
+  switch (a) {
+    case 1:
+      return walk_at<large_term, last_b, Small<1>, last, last>(a, b);
+    case 2:
+      return walk_at<large_term, last_b, Small<2>, last, last>(a, b);
+    case 3:
+      return walk_at<large_term, last_b, Small<3>, last, last>(a, b);
+    case 4:
+      return walk_at<large_term, last_b, Small<4>, last, last>(a, b);
+    default:
+      return walk_at<large_term, last_b, Swept, last, last>(a, b);
+  }
+}
+
+// What walk_with_stand_ins<last_b>(a, b) must give, by the recursion as defined: the
+// sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
+// large_last_level(c) when level b - 1 is level last_b, else large_term(c, b - 1) for
+// c < a and, for the one value with c = a, the walk of a at level b - 1. Summed in 64
+// bits (2^a terms below 2^30 each, for a <= 8) and reduced once.
 std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (b == last_b) return static_cast<std::uint64_t>(large_last_level(a));
   std::uint64_t s = 0;
@@ -530,10 +556,10 @@ TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
     for (std::int64_t b = 2; b <= 8; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
-      EXPECT_EQ((walk<large_term, 1, large_last_level, large_last_level>(a, b)),
+      EXPECT_EQ(walk_with_stand_ins<1>(a, b),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
       if (b >= 3) {
-        EXPECT_EQ((walk<large_term, 2, large_last_level, large_last_level>(a, b)),
+        EXPECT_EQ(walk_with_stand_ins<2>(a, b),
                   static_cast<std::int64_t>(walk_oracle(a, b, 2)));
       }
     }

@@ -548,7 +548,7 @@ std::vector<Kernel> avx512_power_kernels() {
 }
 
 // A sweep value by value in vectors of `bytes` bytes (powers_base, powers_avx2, the
-// upper levels' sweep_level_but_last and sweep_above_last): a loop for each number of
+// upper levels' sweep_but_last and sweep_above_last): a loop for each number of
 // chunks, whose turn counts a block of 16 values in vectors of bytes / 2 16-bit lanes, 8
 // masks a chunk of each vector.
 Kernel value_sweep_kernel(const std::string& function, int bytes) {
@@ -590,39 +590,39 @@ int main(int argc, char** argv) try {
         errors.push_back(program + " holds a popcount instruction");
   const bool full = program == "chainfull";
   const std::string last = full ? "1l" : "2l";
-  const std::string walked =
-      "&(long chain::walked<&chain::(anonymous namespace)::last_level, " + last +
+  const std::string walk =
+      "&(long chain::walk<&chain::(anonymous namespace)::last_level, " + last +
       ">(long, long))";
   std::vector<Kernel> kernels;
-  kernels.push_back(value_sweep_kernel(
-      "long chain::sweep_level_but_last<" + walked + ">(long, long)", 16));
+  kernels.push_back(
+      value_sweep_kernel("long chain::sweep_but_last<" + walk + ">(long, long)", 16));
   // The level just above the last, for 5 <= a <= 62, swept as the upper levels are.
+  const std::string out_of_line =
+      "&(long chain::last_level_out_of_line<&chain::(anonymous "
+      "namespace)::last_level>(long))";
   kernels.push_back(value_sweep_kernel(
-      "chain::AboveLast chain::sweep_above_last<&(long chain::last_level_apart<&chain::("
-      "anonymous namespace)::last_level>(long)), &chain::(anonymous "
-      "namespace)::last_level, " +
-          last + ">(long)",
+      "chain::AboveLast chain::sweep_above_last<" + out_of_line +
+          ", &chain::(anonymous namespace)::last_level, " + last + ">(long)",
       16));
-  // The walk's loop for each small a, in walk_above and its clones (and in walk_at<A>,
-  // which a sanitizer's build leaves out of line): the count of the 2^A values of each
-  // level side by side, A masks by field_ones(A) (for A = 4 a register loaded with it),
-  // none narrowed to the fields of the values whose terms the level adds, which leave
-  // out the last.
-  Kernel walk{"long chain::walk_above<&chain::(anonymous namespace)::last_level, " +
-                  last + ">(long, long)",
-              false,
-              {},
-              {}};
-  const std::string walk_at = "long chain::walk_at<" + walked + ", " + last + ", ";
+  // The walk's loop for each small a, in walk_loops and its clones (and in
+  // walk_at<Small<A>>, which a sanitizer's build leaves out of line): the count of the
+  // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a register
+  // loaded with it), none narrowed to the fields of the values whose terms the level
+  // adds, which leave out the last.
+  Kernel loops{"long chain::walk_loops<&chain::(anonymous namespace)::last_level, " +
+                   last + ">(long, long)",
+               false,
+               {},
+               {}};
+  const std::string walk_at =
+      "long chain::walk_at<" + walk + ", " + last + ", chain::Small<";
   const std::string walk_at_end =
-      ", &(long chain::last_level_apart<&chain::(anonymous "
-      "namespace)::last_level>(long)), "
-      "&chain::(anonymous namespace)::last_level>(long, long)";
+      ">, " + out_of_line + ", &chain::(anonymous namespace)::last_level>(long, long)";
   for (int a = 1; a <= 4; ++a) {
     std::string name = walk_at;
     name += std::to_string(a);
     name += walk_at_end;
-    walk.also.push_back(std::move(name));
+    loops.also.push_back(std::move(name));
   }
   for (int a = 1; a <= 4; ++a) {
     // GNU's objdump writes an immediate in hexadecimal, LLVM's in decimal.
@@ -636,16 +636,15 @@ int main(int argc, char** argv) try {
     need.pattern.whole_line = true;
     need.minimum = a < 4 ? a : 1;
     need.what = "the masks of the count of the levels of a = " + std::to_string(a);
-    walk.anywhere.push_back(need);
+    loops.anywhere.push_back(need);
   }
-  kernels.push_back(walk);
+  kernels.push_back(loops);
   // The short walks at a = 1, level by level: a loop whose turn holds the count of a
   // level's two values side by side, one mask by field_ones(1), and the reduced addition
   // of its term.
-  Kernel short_walk{"long chain::short_walk_of_one<" + walked + ", " + last +
-                        ", &(long chain::last_level_apart<&chain::(anonymous "
-                        "namespace)::last_level>(long)), &chain::(anonymous "
-                        "namespace)::last_level>(long)",
+  Kernel short_walk{"long chain::short_walk_of_one<" + walk + ", " + last + ", " +
+                        out_of_line +
+                        ", &chain::(anonymous namespace)::last_level>(long)",
                     false,
                     {},
                     {}};
@@ -673,7 +672,8 @@ int main(int argc, char** argv) try {
   // added in pairs, then the 4 lanes folded in 2 additions, each addition reduced: all
   // of a = 4's on its path, and the folds, which the levels may share, once at least.
   Kernel tiny{
-      "long chain::last_level_apart<&chain::(anonymous namespace)::last_level>(long)",
+      "long chain::last_level_out_of_line<&chain::(anonymous "
+      "namespace)::last_level>(long)",
       false,
       {},
       {}};
