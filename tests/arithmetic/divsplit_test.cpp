@@ -111,17 +111,43 @@ bool parse(const std::string& out, std::vector<std::int64_t>& found) {
   return true;
 }
 
-TEST(Divsplit, RandomLargePairsSplitCorrectly) {
+// 300 random 32-bit pairs: products of small numbers, which split often, and arbitrary
+// large n, which mostly do not, with k large or small.
+std::vector<std::pair<std::int64_t, std::int64_t>> large_pairs() {
   std::mt19937_64 rng(20261220);
   std::uniform_int_distribution<std::int64_t> any(1, INT32_MAX), small(2, 5000);
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
   for (int trial = 0; trial < 300; ++trial) {
-    // Products of small numbers split often; arbitrary large ones mostly do not.
     std::int64_t n = any(rng);
     if (trial % 2 != 0) {
       n = 1;
       while (n * 5000 <= INT32_MAX) n *= small(rng);
     }
-    const std::int64_t k = trial % 3 == 0 ? any(rng) : small(rng);
+    pairs.emplace_back(n, trial % 3 == 0 ? any(rng) : small(rng));
+  }
+  return pairs;
+}
+
+// The split of each large pair, in process, against the oracle.
+TEST(DivsplitArithmetic, RandomLargePairsMatchTheOracle) {
+  for (const auto& [n, k] : large_pairs()) {
+    std::vector<std::int32_t> got;
+    const bool ok =
+        divs::split(static_cast<std::int32_t>(n), static_cast<std::int32_t>(k), got);
+    ASSERT_EQ(ok ? listing(std::vector<std::int64_t>(got.begin(), got.end())) : "-1\n",
+              expected_split(n, k))
+        << pair(n, k);
+  }
+}
+
+// The large pairs through the program, each answer read back as factors that divide
+// what is left and multiply to n; under an emulator, where each run starts one, every
+// tenth pair, the split of all of them checked in process there.
+TEST(Divsplit, RandomLargePairsSplitCorrectly) {
+  const std::vector<std::pair<std::int64_t, std::int64_t>> pairs = large_pairs();
+  const std::size_t stride = slowdown > 1 ? 10 : 1;
+  for (std::size_t i = 0; i < pairs.size(); i += stride) {
+    const auto [n, k] = pairs[i];
     const Result r = run(divsplit, pair(n, k));
     ASSERT_EQ(r.status, 0) << pair(n, k);
     ASSERT_EQ(r.out, expected_split(n, k)) << pair(n, k);

@@ -105,11 +105,14 @@ TEST(Triprod, Table) {
   for (const auto& [input, output] : cases) answers(triprod, input, output);
 }
 
+// Under an emulator, where each run starts one, a tenth as many random n: the arithmetic
+// of 200000 is checked in process there (TriprodArithmetic), and this checks the program.
 TEST(Triprod, MatchesADecimalProductAtTheEndsAndAtRandom) {
   std::vector<std::int64_t> ns = edges();
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
-  for (int k = 0; k < 200; ++k) ns.push_back(any(rng));
+  const int draws = slowdown > 1 ? 20 : 200;
+  for (int k = 0; k < draws; ++k) ns.push_back(any(rng));
   for (const std::int64_t n : ns) answers(triprod, std::to_string(n), product(n));
 }
 

@@ -76,11 +76,12 @@ endif()
 # names a trace program. With BUILD_TRACE its default build makes chainfull_trace and
 # chainmix_trace, which write the same answer and trace as the suite's own, and its
 # install puts the five programs alone in place, a chainfull among them that traces
-# nothing.
+# nothing. It is a Debug build, which compiles in a fraction of the optimised time: what
+# it checks is what gets built and installed, and what the walk visits, not its speed.
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${OUT}/trace" -G "${GENERATOR}"
           -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCHAIN_TRACE=ON
-          -DCHAIN_TESTS=OFF -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+          -DCHAIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "a configure with CHAIN_TRACE fails:\n${err}")

@@ -334,9 +334,10 @@ TEST(ErrorLine, GivesAReasonOnlyWhenThereIsOne) {
 }
 
 // The harness itself: a run that outlasts its limit, not asked to, fails the test that
-// made it, naming the program and the input; a walk of 2^62 values cannot end first.
+// made it, naming the program and the input; a walk of 2^62 values cannot end first, so
+// its limit is 0.05 s in every build, unscaled.
 TEST(Harness, ARunKilledAtItsLimitFailsItsTest) {
-  EXPECT_NONFATAL_FAILURE(run(chainfull, "62 1", Launch{.seconds = 0.05}),
+  EXPECT_NONFATAL_FAILURE(run(chainfull, "62 1", Launch{.seconds = 0.05 / limit_factor}),
                           "chainfull <<< '62 1' still running after");
 }
 
