@@ -42,11 +42,13 @@ inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
 
 // a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1. Calls nest at most
 // popcount(b) + 1 <= 64 deep. binpow<u> calls binpow<u - 1> .. down to binpow<0>, the one
-// that recurses, so that the first u - 1 nested calls can be inlined.
+// that recurses, so that the first u - 1 nested calls can be inlined. b = 1 takes the odd
+// step with binpow(a, 0) = 1 in place, the factor 1 in sight of the compiler.
 template <int unrolled = 0>
 constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   for (;;) {
     if (b == 0) return 1;
+    if (b == 1) return mulmod(a, 1);
     if (b % 2 != 0) return mulmod(a, binpow<(unrolled > 0 ? unrolled - 1 : 0)>(a, b - 1));
     a = mulmod(a, a);
     b /= 2;

@@ -40,6 +40,7 @@ TEST(Binpow, EdgeCases) {
       {2, 1, 2},          {2, 30, 73741817},
       {2, 62, 145586002}, {2, 1000000006, 1},
       {mod - 1, 2, 1},    {mod - 1, 3, mod - 1},
+      {0, 1, 0},          {mod - 1, 1, mod - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(binpow(c.a, c.b), c.want) << c.a << "^" << c.b;
 }
