@@ -7,10 +7,9 @@ namespace chain {
 // Supplied by the program's entry unit: its name, which main makes the program's name.
 extern const char program[];
 
-// Supplied by the program's counter variant: the number the program prints for every
-// (a, b) that refuse() lets through, in 0 .. mod - 1. In chainfull and chainmix that is
-// the chain count of (a, b) reduced modulo `mod`; chainone gives 2^a mod `mod` for b = 1
-// and 0 for every other b, even for b = 0, where the count is 1.
+// Supplied by the program's counter variant: the answer to each (a, b) that refuse() lets
+// through, in 0 .. mod - 1: the chain count mod `mod` in chainfull and chainmix; in
+// chainone 2^a mod `mod` for b = 1 and 0 for every other b, b = 0 too.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
 // Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr; the
@@ -27,11 +26,9 @@ constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
   return nullptr;
 }
 
-// Reads a and b from standard input and writes f(a, b) on one line, for a program given
-// argc - 1 arguments, which it only counts. Returns the exit status: 0, or 1 after one
-// error line on standard error, with nothing on standard output unless it was the
-// writing of the answer that failed. A closed standard output is found before the input
-// is read.
+// Reads a and b and writes f(a, b) on one line, for a program given argc - 1 arguments.
+// Returns 0, or 1 after one error line on standard error and, unless the answer's write
+// failed, nothing on standard output; a closed standard output is refused before reading.
 int solve(int argc);
 
 }  // namespace chain

@@ -48,7 +48,7 @@ struct sigaction kept[std::size(signals)];  // the dispositions before start_wal
 bool handling = false;                      // this walk's handlers are in place
 
 // base^n if below 2^64, else nothing; for n >= 0.
-std::optional<std::uint64_t> power(std::uint64_t base, std::int64_t n) {
+std::optional<std::uint64_t> exact_power(std::uint64_t base, std::int64_t n) {
   std::uint64_t p = 1;
   for (std::int64_t k = 0; k < n; ++k) {
     if (__builtin_mul_overflow(p, base, &p)) return std::nullopt;
@@ -115,8 +115,7 @@ void on_signal(int signal) {
 std::int64_t visit_budget = endless;
 
 void budget_spent(std::int64_t last_b) {
-  state.visited_before += static_cast<std::uint64_t>(state.budget_given) -
-                          static_cast<std::uint64_t>(visit_budget);
+  state.visited_before = visited();
   state.budget_given = visit_budget = state.terminal ? budget_per_look : endless;
   if (!state.terminal) return;
   const clock::time_point now = clock::now();
@@ -143,8 +142,8 @@ void count_levels_one_by_one(std::int64_t n, std::int64_t a, std::int64_t last_b
 std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (a < 1 || b < last_b) return 0;
   const auto x = static_cast<std::uint64_t>(b - last_b) + 2;
-  const auto big = power(x, a);
-  const auto small = power(x - 1, a);
+  const auto big = exact_power(x, a);
+  const auto small = exact_power(x - 1, a);
   std::uint64_t sum = 0;
   if (!big || !small || __builtin_add_overflow(*big, *small - 1, &sum)) return {};
   return sum;
@@ -190,9 +189,8 @@ void start_walk(std::int64_t a, std::int64_t b) {
 void end_walk() {
   erase_line();
   if (!handling) return;
-  for (std::size_t k = 0; k < std::size(signals); ++k) {
+  for (std::size_t k = 0; k < std::size(signals); ++k)
     sigaction(signals[k], &kept[k], nullptr);
-  }
   handling = false;
 }
 
