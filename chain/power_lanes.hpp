@@ -1,8 +1,7 @@
 #pragma once
 
-// Powers of two in vector lanes, for chainmix's last level: each value's power in a
-// 64-bit lane of its own, by Montgomery multiplication with R = 2^32 and
-// square-and-multiply run lane by lane under masks. For x86-64 with AVX-512.
+// Powers of two in the 64-bit lanes of AVX-512 vectors, for chainmix's last level: binpow
+// run lane by lane under masks, by Montgomery multiplication with R = 2^32.
 
 #include <cstdint>
 #include <utility>

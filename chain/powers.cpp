@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "barriers.hpp"
 #include "bits.hpp"
@@ -10,23 +13,22 @@
 namespace chain {
 namespace {
 
-// f(c, 1) for the mixed walk: 1 for c = 0, else 2^c, by a binpow that makes no recursive
-// call for any c < 64, of at most six set bits.
+// f(c, 1) = 2^c, 1 for c = 0, by a binpow that makes no recursive call for c < 64.
 constexpr auto power = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<7>(2, static_cast<std::int64_t>(c));
 };
 
 #if defined(__x86_64__)
 
-// The values whose powers are taken side by side: those of `blocks` blocks, each
-// counted by count_block(), in `group_vectors` vectors of `zmm_lanes` 64-bit lanes.
+// A group: the values of `blocks` blocks, their powers in `group_vectors` vectors of
+// `zmm_lanes` 64-bit lanes.
 constexpr int blocks = 4;
 constexpr int group_values = blocks * block_values;
 constexpr int zmm_lanes = 8;
 constexpr int group_vectors = group_values / zmm_lanes;
 static_assert(block_values % zmm_lanes == 0 && group_values == 64);
 
-// powers_of_two<bits>(exponents, out), with the steps that no lane takes left out.
+// powers_of_two<bits>(exponents, out), without the top steps that no lane takes.
 template <int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
     __m512i exponents, __m512i (&out)[group_vectors]) {
@@ -38,9 +40,8 @@ template <int bits>
   powers_of_two<bits>(exponents, out);
 }
 
-// f(c, 1) of each value i + k, from <= k < to, of the group at i counted by
-// count_block<32, chunks>(), added to lane k % zmm_lanes of sums[k / zmm_lanes], for
-// chunks_of(a) = chunks, every count below 2^bits and sums' lanes in 0 .. mod - 1.
+// Adds 2^c of each value i + k, from <= k < to, of the group at i to lane k % zmm_lanes
+// of sums[k / zmm_lanes], for chunks_of(a) = chunks, every count c below 2^bits.
 template <int chunks, int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
     std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[group_vectors]) {
@@ -71,8 +72,8 @@ template <int chunks, int bits>
 }
 
 // The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced: in
-// pairs, then the halves, quarters and eighths of the one left, so that no addition waits
-// for more than a few. (Masked shuffles: the plain ones make g++ 12 warn.)
+// pairs, then the halves, quarters and eighths of the one left, a short chain of waits.
+// (Masked shuffles: the plain ones make g++ 12 warn.)
 template <int n>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::int64_t sum_of_lanes(
     __m512i (&v)[n]) {
@@ -94,7 +95,7 @@ template <int n>
   return lane[0];
 }
 
-// powers_avx512() for from < to, a with chunks_of(a) = chunks and a < 2^bits.
+// powers_avx512() for from < to, chunks_of(a) = chunks and a < 2^bits.
 template <int chunks, int bits>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
                                                                  std::int64_t from,
@@ -111,7 +112,7 @@ template <int chunks, int bits>
 }
 
 // powers_avx512() of the whole level at a = A, 3 <= A <= 5: its values in the 64-bit
-// lanes of 2^A / zmm_lanes vectors, each bit j < A tested alone, summed as a group is.
+// lanes of 2^A / zmm_lanes vectors, each bit tested alone, summed as a group is.
 template <int A>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t small_level_in_lanes() {
   constexpr int n = (1 << A) / zmm_lanes;
@@ -143,6 +144,14 @@ template <int A>
   return sum_of_lanes(v);
 }
 
+// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a) or 1>: counts are at most a.
+template <std::size_t... a>
+constexpr std::array<Sweep, sizeof...(a)> lanes_by_a(std::index_sequence<a...>) {
+  return {
+      powers_in_lanes<chunks_of(a), std::max(1, static_cast<int>(std::bit_width(a)))>...};
+}
+constexpr auto in_lanes = lanes_by_a(std::make_index_sequence<63>{});
+
 #endif
 
 }  // namespace
@@ -157,8 +166,8 @@ std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
   return sweep<32>(2, a, from, to, power, add_mod);
 }
 
-// Ranges shorter than this, but the whole levels of a = 3 to 5, go to powers_avx2(): a
-// group's lanes cost as much however few of its values are in the range.
+// Ranges shorter than this go to powers_avx2(): a group costs as much however few of
+// its values are in the range.
 constexpr std::int64_t small_range = 32;
 
 std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
@@ -168,30 +177,7 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
     return a == 4 ? small_level_in_lanes<4>() : small_level_in_lanes<5>();
   }
   if (to - from < small_range) return powers_avx2(a, from, to);
-  // Every count is at most a: its bits, and the chunks that hold a's bits.
-  switch (std::bit_width(static_cast<std::uint64_t>(a))) {
-    case 0:
-    case 1:
-      return powers_in_lanes<1, 1>(a, from, to);
-    case 2:
-      return powers_in_lanes<1, 2>(a, from, to);
-    case 3:
-      return powers_in_lanes<1, 3>(a, from, to);
-    case 4:
-      return powers_in_lanes<1, 4>(a, from, to);
-    case 5:
-      return a == 16 ? powers_in_lanes<1, 5>(a, from, to)
-                     : powers_in_lanes<2, 5>(a, from, to);
-    default:
-      switch (chunks_of(a)) {
-        case 2:
-          return powers_in_lanes<2, 6>(a, from, to);
-        case 3:
-          return powers_in_lanes<3, 6>(a, from, to);
-        default:
-          return powers_in_lanes<4, 6>(a, from, to);
-      }
-  }
+  return in_lanes[static_cast<std::size_t>(a)](a, from, to);
 }
 
 // The AVX-512 sweep sums the whole levels of a = 3 to 5 in lanes too.
