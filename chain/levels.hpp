@@ -63,16 +63,10 @@ template <int bytes, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sweep(std::int64_t b, std::int64_t a,
                                                  std::int64_t from, std::int64_t to,
                                                  Term term, Sum sum) {
-  switch (chunks_of(a)) {
-    case 1:
-      return sweep_chunks<bytes, 1>(b, a, from, to, term, sum);
-    case 2:
-      return sweep_chunks<bytes, 2>(b, a, from, to, term, sum);
-    case 3:
-      return sweep_chunks<bytes, 3>(b, a, from, to, term, sum);
-    default:
-      return sweep_chunks<bytes, 4>(b, a, from, to, term, sum);
-  }
+  return with_chunks<16>(
+      a, [&](auto chunks) __attribute__((always_inline)) {
+        return sweep_chunks<bytes, decltype(chunks)::value>(b, a, from, to, term, sum);
+      });
 }
 
 // The sum of term(field(n, i)) over 0 <= i < to of level b, n from count_fields(), in
