@@ -72,9 +72,23 @@ using Words = typename Vector<std::uint16_t, bytes>::type;
 // How many consecutive values are counted side by side in 16-bit chunks.
 inline constexpr int block_values = 16;
 
-// The 16-bit chunks that hold bits 0 .. a - 1 of a value: 1 for a <= 16, up to 4.
+// The chunks of chunk_bits bits that hold bits 0 .. a - 1 of a value, 0 <= a <= 62: 1
+// for a <= chunk_bits, up to 64 / chunk_bits.
+template <int chunk_bits = 16>
 constexpr int chunks_of(std::int64_t a) {
-  return a <= 16 ? 1 : static_cast<int>((a + 15) / 16);
+  return a <= chunk_bits ? 1 : static_cast<int>((a + chunk_bits - 1) / chunk_bits);
+}
+
+// count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62:
+// code of its own for each number of chunks.
+template <int chunk_bits, class Count, int n = 1>
+[[gnu::always_inline]] inline auto with_chunks(std::int64_t a, Count count) {
+  if constexpr (n * chunk_bits >= 64) {
+    return count(std::integral_constant<int, n>{});
+  } else {
+    if (chunks_of<chunk_bits>(a) == n) return count(std::integral_constant<int, n>{});
+    return with_chunks<chunk_bits, Count, n + 1>(a, count);
+  }
 }
 
 // counts[r][k] = the set bits of i + r * bytes / 2 + k, for the `values` values from i
@@ -129,11 +143,6 @@ template <int bytes, int chunks>
   std::memcpy(c, counts, sizeof c);
 }
 
-// The 8-bit pieces that hold bits 0 .. a - 1 of a value: 1 for a <= 8, up to 8.
-constexpr int pieces_of(std::int64_t a) {
-  return a <= 8 ? 1 : static_cast<int>((a + 7) / 8);
-}
-
 // 0, 1, 2, ...: the number of every byte lane of the widest vector, loaded at once.
 inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
   std::array<std::uint8_t, 64> n{};
@@ -143,8 +152,8 @@ inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
 }();
 
 // n[k] = the set bits of i + k, for the `bytes` values from i on, 0 <= a <= 62 with
-// pieces_of(a) = pieces, i a multiple of `bytes`: piece p of each value in its byte lane,
-// each bit 8p + j < a shifted to bit 0 (in 16-bit lanes), masked and added.
+// chunks_of<8>(a) = pieces, i a multiple of `bytes`: piece p of each value in its byte
+// lane, each bit 8p + j < a shifted to bit 0 (in 16-bit lanes), masked and added.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
                                                Bytes<bytes>& n) {
@@ -192,18 +201,6 @@ template <int bytes, int pieces>
       default:
         break;
     }
-  }
-}
-
-// count(std::integral_constant<int, p>{}) for p = pieces_of(a), 0 <= a <= 62: code of
-// its own for each number of pieces.
-template <class Count, int p = 1>
-[[gnu::always_inline]] inline auto with_pieces(std::int64_t a, Count count) {
-  if constexpr (p == 8) {
-    return count(std::integral_constant<int, 8>{});
-  } else {
-    if (pieces_of(a) == p) return count(std::integral_constant<int, p>{});
-    return with_pieces<Count, p + 1>(a, count);
   }
 }
 

@@ -74,8 +74,8 @@ template <int bytes, int pieces>
 }
 
 // The sum of f(c, 0) = 1 over from <= i < to at chainfull's last level, every count c
-// made all the same, for 0 <= a <= 62 with pieces_of(a) = pieces and 0 <= from <= to <=
-// 2^a; in 0 .. mod - 1. Whole blocks go to the lanes, the partial ends to a sum apart.
+// made all the same, for 0 <= a <= 62 with chunks_of<8>(a) = pieces and 0 <= from <= to
+// <= 2^a; in 0 .. mod - 1. Whole blocks go to the lanes, the partial ends to a sum apart.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline std::int64_t ones_pieces(std::int64_t a, std::int64_t from,
                                                        std::int64_t to) {
@@ -152,7 +152,7 @@ template <int bytes>
   if constexpr (bytes == 64) {
     if (a <= 5) return ones_in_lanes<32>(a, from, to);
   }
-  return with_pieces(
+  return with_chunks<8>(
       a, [&](auto pieces) __attribute__((always_inline)) {
         return ones_pieces<bytes, decltype(pieces)::value>(a, from, to);
       });

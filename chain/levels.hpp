@@ -1,10 +1,11 @@
 #pragma once
 
-// The sums of the terms of one level of the walk, value by value with every count made:
-// in blocks counted in vector lanes for a range of a level, in the fields of one word for
-// a small level, in pieces for a whole last level, so that its progress moves on.
+// The sums of the terms of one level of the walk, every count made: of a range in blocks
+// counted in vector lanes, of a small level in the fields of one word, of a whole last
+// level in pieces so that its progress moves on, and of a level but its last value.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "barriers.hpp"
 #include "bits.hpp"
@@ -63,16 +64,10 @@ template <int bytes, class Term, class Sum>
 [[gnu::always_inline]] inline std::int64_t sweep(std::int64_t b, std::int64_t a,
                                                  std::int64_t from, std::int64_t to,
                                                  Term term, Sum sum) {
-  switch (chunks_of(a)) {
-    case 1:
-      return sweep_chunks<bytes, 1>(b, a, from, to, term, sum);
-    case 2:
-      return sweep_chunks<bytes, 2>(b, a, from, to, term, sum);
-    case 3:
-      return sweep_chunks<bytes, 3>(b, a, from, to, term, sum);
-    default:
-      return sweep_chunks<bytes, 4>(b, a, from, to, term, sum);
-  }
+  return with_chunks<16>(
+      a, [&](auto chunks) __attribute__((always_inline)) {
+        return sweep_chunks<bytes, decltype(chunks)::value>(b, a, from, to, term, sum);
+      });
 }
 
 // The sum of term(field(n, i)) over 0 <= i < to of level b, n from count_fields(), in
@@ -82,8 +77,7 @@ template <class Term, class Sum>
                                                      std::int64_t to, Term term,
                                                      Sum sum) {
   std::int64_t s = visit(b, 0, field(n, 0), term);
-  // Unrolled whole at -O2 too, so that every field is read by a constant shift; clang
-  // needs its own pragma.
+  // Unrolled whole at -O2 too, so that every field is read by a constant shift.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
 #elif defined(__GNUC__)
@@ -108,12 +102,6 @@ template <class Term>
   if (a == 2) return small_level<2>(b, term);
   if (a == 3) return small_level<3>(b, term);
   return small_level<4>(b, term);
-}
-
-// The values of a last level at a that the walk counts for it: all 2^a for a <= 4, none
-// of a larger one, which counts its own as it sweeps them.
-constexpr std::int64_t small_visits(std::int64_t a) {
-  return a <= 4 ? values_below(a) : 0;
 }
 
 // The values in one piece of a sweep of a whole level.
@@ -215,6 +203,46 @@ template <int A, class Term>
   const std::int64_t s = small_sum(b, n, last, term, add_mod);
   trace(b, last, field(n, last));
   return s;
+}
+
+// The walk's code for a = A, 1 <= A <= 4: the 2^A counts of a level side by side in one
+// word, made at every level, and its values counted with the walk's.
+template <int A>
+struct Small {
+  static constexpr int a = A;
+};
+// The walk's code for 5 <= a <= 62: a level swept in blocks, out of line.
+struct Swept {};
+template <class Shape>
+inline constexpr bool swept = std::is_same_v<Shape, Swept>;
+
+// Level b >= 1 of the walk at a but its last value: the sum of g(c, b - 1) over
+// 0 <= i < 2^a - 1; the count of 2^a - 1 is made too, into a for Swept.
+template <Count g, class Shape>
+[[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t& a,
+                                                          std::int64_t b) {
+  if constexpr (swept<Shape>) {
+    const std::int64_t s = sweep_but_last<g>(a, b);
+    a = count_last(a, b);
+    return s;
+  } else {
+    return small_but_last<Shape::a>(b, term_below<g>(b));
+  }
+}
+
+// level_but_last() for level last_b + 1, whose terms are the last levels.
+template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b, class Shape>
+[[gnu::always_inline]] inline AboveLast level_above_last(std::int64_t& a) {
+  if constexpr (swept<Shape>) {
+    const AboveLast level = sweep_above_last<out_of_line, in_line, last_b>(a);
+    a = count_last(a, last_b + 1);
+    return level;
+  } else {
+    std::int64_t visits = 0;
+    const std::int64_t s = small_but_last<Shape::a>(
+        last_b + 1, term_above_last<out_of_line, in_line>(visits));
+    return {s, visits};
+  }
 }
 
 }  // namespace chain

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "bits.hpp"
+
 namespace chain {
 
 // The values the walk may still visit before budget_spent() is called.
@@ -41,6 +43,12 @@ inline void count_levels(std::int64_t& from, std::int64_t to, std::int64_t a,
     count_levels_one_by_one(from - to, a, last_b);
   }
   from = to;
+}
+
+// The values of a last level at a that the walk counts for it: all 2^a for a <= 4, none
+// of a larger one, which counts its own as it sweeps them.
+constexpr std::int64_t small_visits(std::int64_t a) {
+  return a <= 4 ? values_below(a) : 0;
 }
 
 }  // namespace chain

@@ -16,46 +16,6 @@
 
 namespace chain {
 
-// The walk's code for a = A, 1 <= A <= 4: the 2^A counts of a level side by side in one
-// word, made at every level, and its values counted with the walk's.
-template <int A>
-struct Small {
-  static constexpr int a = A;
-};
-// The walk's code for 5 <= a <= 62: a level swept in blocks, out of line.
-struct Swept {};
-template <class Shape>
-inline constexpr bool swept = std::is_same_v<Shape, Swept>;
-
-// Level b >= 1 of the walk at a but its last value: the sum of g(c, b - 1) over
-// 0 <= i < 2^a - 1; the count of 2^a - 1 is made too, into a for Swept.
-template <Count g, class Shape>
-[[gnu::always_inline]] inline std::int64_t level_but_last(std::int64_t& a,
-                                                          std::int64_t b) {
-  if constexpr (swept<Shape>) {
-    const std::int64_t s = sweep_but_last<g>(a, b);
-    a = count_last(a, b);
-    return s;
-  } else {
-    return small_but_last<Shape::a>(b, term_below<g>(b));
-  }
-}
-
-// level_but_last() for level last_b + 1, whose terms are the last levels.
-template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b, class Shape>
-[[gnu::always_inline]] inline AboveLast level_above_last(std::int64_t& a) {
-  if constexpr (swept<Shape>) {
-    const AboveLast level = sweep_above_last<out_of_line, in_line, last_b>(a);
-    a = count_last(a, last_b + 1);
-    return level;
-  } else {
-    std::int64_t visits = 0;
-    const std::int64_t s = small_but_last<Shape::a>(
-        last_b + 1, term_above_last<out_of_line, in_line>(visits));
-    return {s, visits};
-  }
-}
-
 // s + level b of the walk at a = 1, its one value but the last, 0, adding 1 as a
 // constant, not as a value chosen between 1 and g's.
 template <Count g>

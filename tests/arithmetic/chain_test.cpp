@@ -152,16 +152,11 @@ using BlockCounter = void (*)(std::int64_t, std::int64_t,
 template <int bytes>
 [[gnu::always_inline]] inline void count_chunks(std::int64_t i, std::int64_t a,
                                                 std::uint16_t (&c)[block_values]) {
-  switch (chunks_of(a)) {
-    case 1:
-      return count_block<bytes, 1>(i, a, c);
-    case 2:
-      return count_block<bytes, 2>(i, a, c);
-    case 3:
-      return count_block<bytes, 3>(i, a, c);
-    default:
-      return count_block<bytes, 4>(i, a, c);
-  }
+  with_chunks<16>(
+      a, [&](auto chunks) __attribute__((always_inline)) {
+        count_block<bytes, decltype(chunks)::value>(i, a, c);
+        return 0;
+      });
 }
 
 // count_chunks() compiled for the baseline instruction set.
@@ -244,7 +239,7 @@ template <int bytes>
 [[gnu::always_inline]] inline void count_pieces(std::int64_t i, std::int64_t a,
                                                 std::uint8_t (&c)[64]) {
   Bytes<bytes> n;
-  with_pieces(
+  with_chunks<8>(
       a, [&](auto pieces) __attribute__((always_inline)) {
         count_bytes<bytes, decltype(pieces)::value>(i, a, n);
         return 0;
