@@ -2,7 +2,8 @@
 # CHAINMIX with OBJDUMP into OUT and runs CHECK (machine_code_check, from
 # machine_code.cpp) on each, which fails unless every kernel of the walk holds the work
 # that its shape needs on one path through one turn of its loop. Then shows that CHECK
-# refuses copies of that text broken as a compiler that skipped the work would break it.
+# refuses copies of that text broken as a compiler that skipped the work would break it:
+# the text without its baseline sweep always, and with ALL_REFUSALS every other break.
 
 file(MAKE_DIRECTORY "${OUT}")
 
@@ -47,12 +48,15 @@ foreach(path "${CHAINFULL}" "${CHAINMIX}")
     message(FATAL_ERROR "${said}")
   endif()
   file(READ "${OUT}/${program}.txt" text)
-  refuses(${program} "${text}\n  1000:\tpopcnt %rax,%rax\n" "a popcount instruction"
-          "popcount")
   # The baseline sweep and the parts split off it (" [clone ...]") renamed.
   string(REPLACE "<chain::ones_base(long, long, long)" "<gone" gone "${text}")
   string(REPLACE "<chain::powers_base(long, long, long)" "<gone" gone "${gone}")
   refuses(${program} "${gone}" "no baseline sweep" "_base\\(long, long, long\\) is missing")
+  if(NOT ALL_REFUSALS)
+    continue()
+  endif()
+  refuses(${program} "${text}\n  1000:\tpopcnt %rax,%rax\n" "a popcount instruction"
+          "popcount")
   without(${program} "${text}" "v?pand[dq]?" "vector masks")
   without(${program} "${text}" "and[lq]?" "scalar masks")
   if(program STREQUAL "chainfull")

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -216,33 +217,49 @@ const std::vector<std::string> spaces = {
     " ", "  ", "\t", "\n", "\r", "\v", "\f", "\r\n", "\n\n\n", " \t\n\v\f\r", "",
 };
 
-// One generated input: zero to four pieces with white space between and around them.
-std::string generate(std::mt19937_64& rng) {
-  auto pick = [&rng](const std::vector<std::string>& from) {
-    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
-  };
-  std::string input = rng() % 3 == 0 ? pick(spaces) : "";
+// The pieces an input is made of, named "edge 3", "junk 0", "space 7", "digits" (a long
+// run of one digit) or "pair" (a chain_pair()).
+using Pieces = std::set<std::string>;
+
+// One element of `from`, drawn with rng, its name ("KIND INDEX") added to used.
+std::string draw(std::mt19937_64& rng, const std::vector<std::string>& from,
+                 const char* kind, Pieces& used) {
+  const auto k = std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng);
+  used.insert(std::string(kind) + " " + std::to_string(k));
+  return from[k];
+}
+
+// One generated input: zero to four pieces with white space between and around them;
+// the pieces drawn are added to used.
+std::string generate(std::mt19937_64& rng, Pieces& used) {
+  const auto edge = [&] { return draw(rng, edges, "edge", used); };
+  const auto bad = [&] { return draw(rng, junk, "junk", used); };
+  const auto space = [&] { return draw(rng, spaces, "space", used); };
+  std::string input = rng() % 3 == 0 ? space() : "";
   const int pieces = static_cast<int>(rng() % 5);
   for (int k = 0; k < pieces; ++k) {
-    if (k > 0) input += rng() % 8 == 0 ? pick(spaces) + pick(junk) : pick(spaces);
+    if (k > 0) input += rng() % 8 == 0 ? space() + bad() : space();
     const auto roll = rng() % 20;
     if (roll == 0) {
+      used.insert("digits");
       input += std::string(1 + rng() % 5000, static_cast<char>('0' + rng() % 10));
     } else if (roll < 4) {
-      input += pick(junk);
+      input += bad();
     } else if (roll < 6) {
-      input += pick(edges) + pick(junk);
+      input += edge() + bad();
     } else {
-      input += pick(edges);
+      input += edge();
     }
   }
-  return rng() % 2 == 0 ? input + pick(spaces) : input;
+  return rng() % 2 == 0 ? input + space() : input;
 }
 
 // A pair the chain programs answer: a and b small enough for a walk of at most a few
 // hundred thousand values, written with optional signs and leading zeros, white space
-// between and around them, and now and then junk after b, which is never read.
-std::string chain_pair(std::mt19937_64& rng) {
+// between and around them, and now and then junk after b, which is never read; "pair"
+// is added to used.
+std::string chain_pair(std::mt19937_64& rng, Pieces& used) {
+  used.insert("pair");
   auto pick = [&rng](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
   };
@@ -302,25 +319,53 @@ void PrintTo(const Program& program, std::ostream* out) {
 
 class Hostile : public testing::TestWithParam<Program> {};
 
+// Under the sanitizers a run takes several times as long, and what they check is the
+// code that each kind of input reaches: there the specials, the first `sanitized_runs`
+// draws and every later draw that holds a piece none before it held are run.
+#ifdef HOSTILE_SANITIZED
+constexpr bool every_draw = false;
+#else
+constexpr bool every_draw = true;
+#endif
+constexpr std::size_t inputs_in_all = 3000;
+constexpr std::size_t sanitized_runs = 300;
+
 TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
   const Program& program = GetParam();
   std::mt19937_64 rng(std::hash<std::string>{}(program.name));
-  std::vector<std::string> inputs = specials();
-  while (inputs.size() < 3000) {
-    inputs.push_back(program.pairs && rng() % 3 != 0 ? chain_pair(rng) : generate(rng));
-  }
   int tried = 0, answered = 0, refused = 0, skipped = 0;
   std::vector<std::string> runs;
   std::vector<Expectation> expected;
-  for (const std::string& input : inputs) {
+  Pieces covered;
+  const std::vector<std::string> fixed = specials();
+  for (std::size_t k = 0; k < inputs_in_all; ++k) {
+    Pieces used;
+    const std::string input = k < fixed.size()                  ? fixed[k]
+                              : program.pairs && rng() % 3 != 0 ? chain_pair(rng, used)
+                                                                : generate(rng, used);
     Expectation e = program.expect(input);
     if (e.skip) {
       ++skipped;
       continue;
     }
+    const std::size_t before = covered.size();
+    covered.insert(used.begin(), used.end());
+    if (!every_draw && k >= fixed.size() + sanitized_runs && covered.size() == before) {
+      continue;
+    }
     runs.push_back(input);
     expected.push_back(std::move(e));
   }
+  // Every piece reaches a program in some input that it runs.
+  for (const auto& [kind, from] : {std::pair{"edge", &edges}, std::pair{"junk", &junk},
+                                   std::pair{"space", &spaces}}) {
+    for (std::size_t k = 0; k < from->size(); ++k) {
+      EXPECT_TRUE(covered.contains(std::string(kind) + " " + std::to_string(k)))
+          << kind << " " << k << " '" << shown((*from)[k]) << "' is in no input run";
+    }
+  }
+  EXPECT_TRUE(covered.contains("digits"));
+  EXPECT_EQ(covered.contains("pair"), program.pairs);
   // The programs run several at a time; their results are checked in order.
   const std::vector<Result> results = run_all(program.path, runs);
   for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -350,9 +395,9 @@ TEST_P(Hostile, EveryInputIsAnsweredOrRefusedCleanly) {
             << " answered, " << refused << " refused, " << skipped
             << " left out as too long a walk\n";
   // Every input is tried, however slow the machine: the generator must cover both
-  // outcomes well.
-  EXPECT_GT(answered, 300);
-  EXPECT_GT(refused, 300);
+  // outcomes well, each a tenth of the runs at least.
+  EXPECT_GT(answered * 10, tried);
+  EXPECT_GT(refused * 10, tried);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Hostile, testing::ValuesIn(programs()),
