@@ -152,11 +152,16 @@ using BlockCounter = void (*)(std::int64_t, std::int64_t,
 template <int bytes>
 [[gnu::always_inline]] inline void count_chunks(std::int64_t i, std::int64_t a,
                                                 std::uint16_t (&c)[block_values]) {
-  with_chunks<16>(
-      a, [&](auto chunks) __attribute__((always_inline)) {
-        count_block<bytes, decltype(chunks)::value>(i, a, c);
-        return 0;
-      });
+  switch (chunks_of(a)) {
+    case 1:
+      return count_block<bytes, 1>(i, a, c);
+    case 2:
+      return count_block<bytes, 2>(i, a, c);
+    case 3:
+      return count_block<bytes, 3>(i, a, c);
+    default:
+      return count_block<bytes, 4>(i, a, c);
+  }
 }
 
 // count_chunks() compiled for the baseline instruction set.
