@@ -261,7 +261,10 @@ elseif(FAULT STREQUAL "lint-warning")
   set(expected "chainfull.1 does not lint clean")
 elseif(FAULT MATCHES "^barriers-(.*)")
   # Not a fault but the tree that the barrier faults of one program share: a copy of the
-  # sources, configured once, in which each fault rebuilds only what its change reaches.
+  # sources, configured once. With Ninja, also the program built from it, a copy of what
+  # that build made (pristine/), and the objects of the units whose code the check reads
+  # (objects.txt, by Ninja's names).
+  set(program ${CMAKE_MATCH_1})
   set(tree "${OUT}")
   file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/LICENSE ${SOURCE}/chain ${SOURCE}/common
        ${SOURCE}/cmake ${SOURCE}/divsplit ${SOURCE}/triprod ${SOURCE}/man
@@ -271,25 +274,70 @@ elseif(FAULT MATCHES "^barriers-(.*)")
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${COMPILER}
             -DCHAIN_TESTS=OFF -DCHAIN_BENCH=OFF
     COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+  set(objects "")
+  if(GENERATOR MATCHES "Ninja")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" --target ${program}
+                            --parallel 2
+                    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+    # file(COPY) keeps the files' times, and Ninja finds a copy put back up to date.
+    file(COPY "${tree}/build/chain" "${tree}/build/bin" DESTINATION "${tree}/pristine")
+    include(${here}/build/barriers.cmake)
+    file(STRINGS "${tree}/build/CMakeCache.txt" ninja REGEX "^CMAKE_MAKE_PROGRAM:")
+    string(REGEX REPLACE "^[^=]*=" "" ninja "${ninja}")
+    execute_process(COMMAND "${ninja}" -C "${tree}/build" -t targets all
+                    OUTPUT_VARIABLE targets COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" targets "${targets}")
+    foreach(unit IN LISTS barrier_${program}_units)
+      cmake_path(GET unit FILENAME unit)
+      set(found "")
+      foreach(target IN LISTS targets)
+        if(target MATCHES "^([^:]*/${unit}\\.o): ")
+          list(APPEND found ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+      if(NOT found)
+        message(FATAL_ERROR "the build of ${program} has no object of ${unit}")
+      endif()
+      list(APPEND objects ${found})
+    endforeach()
+  endif()
+  file(WRITE "${tree}/objects.txt" "${objects}")
   return()
 elseif(FAULT MATCHES "^barrier-(.*)")
   # The program built from the sources with one barrier made empty, or one call of one
   # dropped (barriers.cmake), checked as machine_code checks it. The faults of a program
-  # take turns in the tree of barriers-PROGRAM (a fixture and a lock of CTest's), each
-  # first putting back every file that any barrier fault changes.
+  # take turns in the tree of barriers-PROGRAM (a fixture and a lock of CTest's). With
+  # Ninja, each puts back, with their times, every file that a barrier fault changes and
+  # all that the pristine build made, makes its change, recompiles only the objects of
+  # objects.txt that it reaches, puts its file back and links them with the pristine
+  # rest. With another generator, each writes every file that a barrier fault changes
+  # back as it was, makes its change and rebuilds all that either reaches.
   set(name ${CMAKE_MATCH_1})
   include(${here}/build/barriers.cmake)
   set(program ${barrier_${name}_program})
   cmake_path(GET OUT PARENT_PATH tree)
   set(tree "${tree}/barriers-${program}")
+  file(READ "${tree}/objects.txt" objects)
+  # put_back(FILE): FILE of the tree's sources as it is in SOURCE, with its time.
+  function(put_back file)
+    cmake_path(GET file PARENT_PATH dir)
+    file(COPY "${SOURCE}/${file}" DESTINATION "${tree}/source/${dir}")
+  endfunction()
   foreach(other IN LISTS barriers)
-    set(copy "${tree}/source/${barrier_${other}_file}")
-    file(READ "${SOURCE}/${barrier_${other}_file}" pristine)
-    file(READ "${copy}" text)
-    if(NOT text STREQUAL pristine)
-      file(WRITE "${copy}" "${pristine}")
+    if(objects)
+      put_back(${barrier_${other}_file})
+    else()
+      set(copy "${tree}/source/${barrier_${other}_file}")
+      file(READ "${SOURCE}/${barrier_${other}_file}" pristine)
+      file(READ "${copy}" text)
+      if(NOT text STREQUAL pristine)
+        file(WRITE "${copy}" "${pristine}")
+      endif()
     endif()
   endforeach()
+  if(objects)
+    file(COPY "${tree}/pristine/chain" "${tree}/pristine/bin" DESTINATION "${tree}/build")
+  endif()
   set(file "${tree}/source/${barrier_${name}_file}")
   file(READ "${file}" text)
   string(REPLACE "${barrier_${name}_old}" "" rest "${text}")
@@ -303,6 +351,12 @@ elseif(FAULT MATCHES "^barrier-(.*)")
   endif()
   string(REPLACE "${barrier_${name}_old}" "${barrier_${name}_new}" text "${text}")
   file(WRITE "${file}" "${text}")
+  if(objects)
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" --target ${objects}
+                            --parallel 2
+                    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+    put_back(${barrier_${name}_file})
+  endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" --target ${program}
                           --parallel 2
                   COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)

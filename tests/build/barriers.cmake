@@ -6,6 +6,9 @@
 # are those (CMAKE_CXX_COMPILER_ID) that build less work without the barrier, with
 # which the fault is run.
 set(barriers "")
+# The units that hold the functions whose code the check reads, for each program.
+set(barrier_chainfull_units chain/ones.cpp chain/full.cpp)
+set(barrier_chainmix_units chain/powers.cpp chain/mixed.cpp)
 macro(barrier name compilers program file old new expected)
   list(APPEND barriers ${name})
   set(barrier_${name}_compilers "${compilers}")
