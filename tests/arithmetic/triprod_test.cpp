@@ -42,10 +42,12 @@ std::string product(std::int64_t n) {
   return decimal_product(n) + "\n";
 }
 
-// The edges of the 32-bit range and of the 32-bit product, each with its neighbours.
-std::vector<std::int64_t> edges() {
+// The edges of the 32-bit range (at d = 0) and of the 32-bit product and its sign (at d
+// = 18 to 21), each with its neighbours: 40 of each, or with `nearest` d = 0-2 and 18-22.
+std::vector<std::int64_t> edges(bool nearest = false) {
   std::vector<std::int64_t> ns;
   for (std::int64_t d = 0; d < 40; ++d) {
+    if (nearest && d > 2 && (d < 18 || d > 22)) continue;
     for (const std::int64_t n :
          {INT32_MIN + d, INT32_MAX - d, 1289 - 20 + d, -1291 - 20 + d, -20 + d}) {
       ns.push_back(n);
@@ -105,10 +107,11 @@ TEST(Triprod, Table) {
   for (const auto& [input, output] : cases) answers(triprod, input, output);
 }
 
-// Under an emulator, where each run starts one, a tenth as many random n: the arithmetic
-// of 200000 is checked in process there (TriprodArithmetic), and this checks the program.
+// Under an emulator, where each run starts one, the edges' nearest neighbours alone and a
+// tenth as many random n: the arithmetic of all of them is checked in process there
+// (TriprodArithmetic), and this checks the program.
 TEST(Triprod, MatchesADecimalProductAtTheEndsAndAtRandom) {
-  std::vector<std::int64_t> ns = edges();
+  std::vector<std::int64_t> ns = edges(slowdown > 1);
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
   const int draws = slowdown > 1 ? 20 : 200;
