@@ -6,7 +6,9 @@
 # are those (CMAKE_CXX_COMPILER_ID) that build less work without the barrier, with
 # which the fault is run.
 set(barriers "")
-# The units that hold the functions whose code the check reads, for each program.
+# The units that hold the functions whose code the check reads, for each program: with
+# Ninja a fault recompiles only these, so one whose change reaches none of them leaves
+# the program as it was, which the check passes, and the fault's test fails.
 set(barrier_chainfull_units chain/ones.cpp chain/full.cpp)
 set(barrier_chainmix_units chain/powers.cpp chain/mixed.cpp)
 macro(barrier name compilers program file old new expected)
