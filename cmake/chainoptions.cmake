@@ -12,11 +12,14 @@ endif()
 if(CHAIN_WERROR)
   target_compile_options(chainoptions INTERFACE -Werror)
 endif()
+# A target whose property CHAIN_UNSANITIZED is true is built without the sanitizers: a
+# tool of the suite that reads what the programs are built into and runs none of their code.
 if(CHAIN_SANITIZE)
-  target_compile_options(chainoptions INTERFACE -fsanitize=address,undefined
-                         -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(chainoptions INTERFACE -fsanitize=address,undefined
-                      -fno-sanitize-recover=all)
+  set(sanitized "$<NOT:$<BOOL:$<TARGET_PROPERTY:CHAIN_UNSANITIZED>>>")
+  target_compile_options(chainoptions INTERFACE
+    "$<${sanitized}:-fsanitize=address$<COMMA>undefined;-fno-sanitize-recover=all;-fno-omit-frame-pointer>")
+  target_link_options(chainoptions INTERFACE
+    "$<${sanitized}:-fsanitize=address$<COMMA>undefined;-fno-sanitize-recover=all>")
 endif()
 include(${PROJECT_SOURCE_DIR}/cmake/optimisation.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/hardening.cmake)

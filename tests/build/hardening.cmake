@@ -6,6 +6,8 @@ cmake_minimum_required(VERSION 3.25)
 # _FORTIFY_SOURCE of 1 or more left defined by the compile command of every unit of
 # theirs in COMMANDS (compile_commands.json), in any form the compilers take, since the
 # programs call no checked function that would show. The programs are read with READELF.
+# A program's units are those of its own target and of the targets that UNITS_PROGRAM
+# names, joined with |: the object libraries it links (unset: its own alone).
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/flags.cmake)
 string(REPLACE "," ";" hardened "${HARDENED}")
 set(faults "")
@@ -13,6 +15,10 @@ file(READ "${COMMANDS}" commands)
 string(JSON units LENGTH "${commands}")
 foreach(program chainfull chainmix chainone divsplit triprod)
   set(path "${BIN}/${program}")
+  set(own "${program}")
+  if(DEFINED UNITS_${program})
+    set(own "${program}|${UNITS_${program}}")
+  endif()
   execute_process(COMMAND "${READELF}" --wide --program-headers --dynamic --dyn-syms "${path}"
                   OUTPUT_VARIABLE elf RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -28,12 +34,13 @@ foreach(program chainfull chainmix chainone divsplit triprod)
     string(APPEND faults "${program}: no stack protector (__stack_chk_fail)\n")
   endif()
   if("fortify" IN_LIST hardened)
-    # The program's own units: those whose object file goes to its CMakeFiles directory.
+    # The program's own units: those whose object file goes to its CMakeFiles directory
+    # or to one of its object libraries'.
     set(seen 0)
     math(EXPR last "${units} - 1")
     foreach(i RANGE ${last})
       string(JSON command GET "${commands}" ${i} command)
-      if(command MATCHES " -o [^ ]*CMakeFiles/${program}[.]dir/")
+      if(command MATCHES " -o [^ ]*CMakeFiles/(${own})[.]dir/")
         math(EXPR seen "${seen} + 1")
         fortify_choice("${command}" choice)
         fortifies("${choice}" fortified)
@@ -53,7 +60,7 @@ foreach(program chainfull chainmix chainone divsplit triprod)
     math(EXPR last "${units} - 1")
     foreach(i RANGE ${last})
       string(JSON command GET "${commands}" ${i} command)
-      if(command MATCHES " -o [^ ]*CMakeFiles/${program}[.]dir/")
+      if(command MATCHES " -o [^ ]*CMakeFiles/(${own})[.]dir/")
         string(REGEX MATCHALL " -f(no-)?stack-protector(-[a-z]+)?" flags "${command}")
         list(POP_BACK flags flag)
         if(NOT flag MATCHES "^ -fstack-protector-(strong|all)$")
