@@ -139,11 +139,12 @@ template <int A>
   return sum_of_lanes(v);
 }
 
-// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a) or 1>: counts are at most a.
+// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a)>, counts being at most a, and
+// at least 3 bits, the fewest of an a that comes here (a >= 6).
 template <std::size_t... a>
 constexpr std::array<Sweep, sizeof...(a)> lanes_by_a(std::index_sequence<a...>) {
   return {
-      powers_in_lanes<chunks_of(a), std::max(1, static_cast<int>(std::bit_width(a)))>...};
+      powers_in_lanes<chunks_of(a), std::max(3, static_cast<int>(std::bit_width(a)))>...};
 }
 constexpr auto in_lanes = lanes_by_a(std::make_index_sequence<63>{});
 
