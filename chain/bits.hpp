@@ -1,9 +1,8 @@
 #pragma once
 
-// The counting of set bits, every bit of a value tested alone: one bit at a time (the
-// reference), in the 4-bit fields of one word (the small levels), and in vector lanes
-// (the sweeps), in 16-bit chunks for the walk and the powers, in 8-bit pieces for the
-// ones.
+// The counting of set bits, every bit of a value tested alone: one at a time (the
+// reference), in the 4-bit fields of one word (small levels), and in vector lanes, 16-bit
+// chunks for the walk's sweeps and the powers, 8-bit pieces for the ones.
 
 #include <array>
 #include <cstdint>
