@@ -57,7 +57,7 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
 // f(c, 1) = 2^c mod `mod` for a count c >= 0, 1 for c = 0 with no power, by a binpow
 // that calls no binpow<0> for an exponent of at most `unrolled` set bits.
 template <int unrolled = 7>
-inline constexpr auto two_to = [](auto c) __attribute__((always_inline)) {
+constexpr auto two_to = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<unrolled>(2, static_cast<std::int64_t>(c));
 };
 
