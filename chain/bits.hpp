@@ -1,9 +1,8 @@
 #pragma once
 
-// The counting of set bits, every bit of a value tested alone: one bit at a time (the
-// reference), in the 4-bit fields of one word (the small levels), and in vector lanes
-// (the sweeps), in 16-bit chunks for the walk and the powers, in 8-bit pieces for the
-// ones.
+// The counting of set bits, every bit of a value tested alone: one at a time (the
+// reference), in the 4-bit fields of one word (small levels), and in vector lanes, 16-bit
+// chunks for the walk's sweeps and the powers, 8-bit pieces for the ones.
 
 #include <array>
 #include <cstdint>
@@ -80,15 +79,36 @@ constexpr int chunks_of(std::int64_t a) {
 }
 
 // count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62:
-// code of its own for each number of chunks.
-template <int chunk_bits, class Count, int n = 1>
+// code of its own for each number of chunks, chosen by a switch.
+template <int chunk_bits, class Count>
 [[gnu::always_inline]] inline auto with_chunks(std::int64_t a, Count count) {
-  if constexpr (n * chunk_bits >= 64) {
-    return count(std::integral_constant<int, n>{});
-  } else {
-    if (chunks_of<chunk_bits>(a) == n) return count(std::integral_constant<int, n>{});
-    return with_chunks<chunk_bits, Count, n + 1>(a, count);
+  constexpr int most = 64 / chunk_bits;
+  static_assert(most == 4 || most == 8);
+  switch (chunks_of<chunk_bits>(a)) {
+    case 1:
+      return count(std::integral_constant<int, 1>{});
+    case 2:
+      return count(std::integral_constant<int, 2>{});
+    case 3:
+      return count(std::integral_constant<int, 3>{});
+    default:
+      break;
   }
+  if constexpr (most == 8) {
+    switch (chunks_of<chunk_bits>(a)) {
+      case 4:
+        return count(std::integral_constant<int, 4>{});
+      case 5:
+        return count(std::integral_constant<int, 5>{});
+      case 6:
+        return count(std::integral_constant<int, 6>{});
+      case 7:
+        return count(std::integral_constant<int, 7>{});
+      default:
+        break;
+    }
+  }
+  return count(std::integral_constant<int, most>{});
 }
 
 // counts[r][k] = the set bits of i + r * bytes / 2 + k, for the `values` values from i

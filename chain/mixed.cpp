@@ -6,16 +6,11 @@
 namespace chain {
 namespace {
 
-// f(c, 1) for a value of level 2 whose count is c <= 4: 1 for c = 0, else 2^c, by a
-// binpow that makes no recursive call for an exponent of at most two set bits.
-constexpr auto small_power = [](auto c) {
-  return c == 0 ? std::int64_t{1} : binpow<3>(2, static_cast<std::int64_t>(c));
-};
-
 // f(a, 2) for 1 <= a <= 62: 2^a powers f(c, 1) = 2^c; a small level value by value, a
-// larger one by the sweep, its values left uncounted for a <= 4.
+// larger one by the sweep, its values left uncounted for a <= 4. Counts c <= 4 have at
+// most two set bits.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
-  if (a < powers_whole_from) return small_last_level(a, 2, small_power);
+  if (a < powers_whole_from) return small_last_level(a, 2, two_to<3>);
   if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
 }

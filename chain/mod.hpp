@@ -40,10 +40,9 @@ inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   return s >= mod ? minus_mod(s) : s;
 }
 
-// a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1. Calls nest at most
-// popcount(b) + 1 <= 64 deep. binpow<u> calls binpow<u - 1> .. down to binpow<0>, the one
-// that recurses, so that the first u - 1 nested calls can be inlined. b = 1 takes the odd
-// step with binpow(a, 0) = 1 in place, the factor 1 in sight of the compiler.
+// a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1; calls nest at most
+// popcount(b) + 1 <= 64 deep, binpow<u> calling binpow<u - 1> .. down to binpow<0>, the
+// one that recurses. b = 1 takes the odd step with binpow(a, 0) = 1 in place.
 template <int unrolled = 0>
 constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   for (;;) {
@@ -54,6 +53,13 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
     b /= 2;
   }
 }
+
+// f(c, 1) = 2^c mod `mod` for a count c >= 0, 1 for c = 0 with no power, by a binpow
+// that calls no binpow<0> for an exponent of at most `unrolled` set bits.
+template <int unrolled = 7>
+constexpr auto two_to = [](auto c) {
+  return c == 0 ? std::int64_t{1} : binpow<unrolled>(2, static_cast<std::int64_t>(c));
+};
 
 // mod^-1 mod 2^32, by Newton's iteration x <- x (2 - mod x) from x = mod, which is right
 // in its low 3 bits (an odd number is its own inverse mod 8); each step doubles them.

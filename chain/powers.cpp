@@ -13,11 +13,6 @@
 namespace chain {
 namespace {
 
-// f(c, 1) = 2^c, 1 for c = 0, by a binpow that makes no recursive call for c < 64.
-constexpr auto power = [](auto c) {
-  return c == 0 ? std::int64_t{1} : binpow<7>(2, static_cast<std::int64_t>(c));
-};
-
 #if defined(__x86_64__)
 
 // A group: the values of `blocks` blocks, their powers in `group_vectors` vectors of
@@ -144,11 +139,12 @@ template <int A>
   return sum_of_lanes(v);
 }
 
-// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a) or 1>: counts are at most a.
+// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a)>, counts being at most a, and
+// at least 3 bits, the fewest of an a that comes here (a >= 6).
 template <std::size_t... a>
 constexpr std::array<Sweep, sizeof...(a)> lanes_by_a(std::index_sequence<a...>) {
   return {
-      powers_in_lanes<chunks_of(a), std::max(1, static_cast<int>(std::bit_width(a)))>...};
+      powers_in_lanes<chunks_of(a), std::max(3, static_cast<int>(std::bit_width(a)))>...};
 }
 constexpr auto in_lanes = lanes_by_a(std::make_index_sequence<63>{});
 
@@ -157,13 +153,13 @@ constexpr auto in_lanes = lanes_by_a(std::make_index_sequence<63>{});
 }  // namespace
 
 std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to) {
-  return sweep<16>(2, a, from, to, power, add_mod);
+  return sweep<16>(2, a, from, to, two_to<>, add_mod);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] std::int64_t powers_avx2(std::int64_t a, std::int64_t from,
                                                  std::int64_t to) {
-  return sweep<32>(2, a, from, to, power, add_mod);
+  return sweep<32>(2, a, from, to, two_to<>, add_mod);
 }
 
 // Ranges shorter than this go to powers_avx2(): a group costs as much however few of

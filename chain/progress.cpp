@@ -149,7 +149,7 @@ std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t
   return sum;
 }
 
-Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b) {
+Total visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (const auto exact = visits(a, b, last_b)) {
     const auto n = static_cast<double>(*exact);
     return {n, std::log10(n)};

@@ -19,13 +19,13 @@ std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t
 
 // A number of values that may pass the largest double: n, infinite beyond it, and lg,
 // its base-10 logarithm, finite for every walk.
-struct Count {
+struct Total {
   double n, lg;
 };
 
 // The number visits() gives, past 2^64 and the largest double too, for a >= 1 and
 // b >= last_b; n is exact below 2^53.
-Count visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
+Total visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
 
 // The values visited since start_walk(), exactly while they are fewer than 2^64.
 std::uint64_t visited();
@@ -40,7 +40,7 @@ void end_walk();
 // The status line after done of total values (0 <= done <= total) in seconds: the longest
 // of "chainfull: 37.2% of 1.05e10 values, about 3 s left", it without the total, without
 // the time left, and the share alone, that is shorter than width; empty if none is.
-std::string status(const std::string& program, double done, Count total, double seconds,
+std::string status(const std::string& program, double done, Total total, double seconds,
                    std::size_t width);
 
 }  // namespace chain

@@ -23,7 +23,7 @@ std::string fixed(double n, int decimals) {
 
 // All the digits of c below a million, else three significant ones and the power of ten
 // (1.05e10, 2.00e558).
-std::string short_number(Count c) {
+std::string short_number(Total c) {
   if (c.n < 1e6) return fixed(std::round(c.n), 0);
   double e = std::floor(c.lg);
   double m = std::round(std::pow(10, c.lg - e) * 100) / 100;
@@ -62,7 +62,7 @@ std::string time_left(double seconds) {
 // done's share of total in percent, cut rather than rounded so that it never shows more
 // than is done: one decimal from 0.1% up, two significant digits below (0.018%,
 // 3.1e-101%); "0%" before any value. For 0 <= done <= total.
-std::string share(double done, Count total) {
+std::string share(double done, Total total) {
   if (done <= 0) return "0%";
   const double percent = 100 * done / total.n;
   if (percent >= 0.1) {
@@ -84,7 +84,7 @@ std::string share(double done, Count total) {
 
 }  // namespace
 
-std::string status(const std::string& program, double done, Count total, double seconds,
+std::string status(const std::string& program, double done, Total total, double seconds,
                    std::size_t width) {
   const std::string percent = share(done, total);
   const std::string left = done > 0 && seconds > 0

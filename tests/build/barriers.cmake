@@ -85,13 +85,13 @@ barrier(ones-after-call "GNU;Clang" chainfull chain/lanes.hpp
 barrier(zmm "GNU;Clang" chainmix chain/barriers.hpp
   [[  asm volatile("" : "+v"(v));
 ]] ""
-  "powers_in_lanes<1, 1>.* has no loop whose turn holds the group")
+  "powers_in_lanes<1, 3>.* has no loop whose turn holds the group")
 barrier(zmm-square "GNU;Clang" chainmix chain/power_lanes.hpp
   [[unknown_zmm(splat(montgomery_form(2)))]] [[splat(montgomery_form(2))]]
-  "powers_in_lanes<1, 2>.* has no loop whose turn holds the group")
+  "powers_in_lanes<1, 3>.* has no loop whose turn holds the group")
 barrier(zmm-product "Clang" chainmix chain/power_lanes.hpp
   [[unknown_zmm(splat(1))]] [[splat(1)]]
-  "powers_in_lanes<1, 1>.* has no loop whose turn holds the group")
+  "powers_in_lanes<1, 3>.* has no loop whose turn holds the group")
 barrier(zmm-values "GNU;Clang" chainmix chain/powers.cpp
   [[unknown_zmm(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * zmm_lanes)]]
   [[(__m512i{0, 1, 2, 3, 4, 5, 6, 7} + r * zmm_lanes)]]

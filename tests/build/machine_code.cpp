@@ -516,7 +516,7 @@ std::vector<Kernel> avx512_power_kernels() {
   std::map<std::pair<int, int>, bool> shapes;
   for (int a = 0; a <= 62; ++a) {
     const int bits =
-        std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(a))));
+        std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(a))));
     shapes[{bits <= 5 && a <= 16 ? 1 : chunks_of(a), bits}] = true;
   }
   for (const auto& [shape, _] : shapes) {

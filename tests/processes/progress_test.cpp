@@ -87,7 +87,7 @@ TEST(Visits, PastTwoToTheSixtyFourInFloatingPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE("a = " + std::to_string(c.a) + ", b = " + std::to_string(c.b));
     EXPECT_EQ(visits(c.a, c.b, c.last_b), c.exact);
-    const Count about = visits_about(c.a, c.b, c.last_b);
+    const Total about = visits_about(c.a, c.b, c.last_b);
     EXPECT_NEAR(about.lg, c.lg, 1e-12 * c.lg);
     if (c.lg < 308) {
       EXPECT_NEAR(std::log10(about.n), c.lg, 1e-12 * c.lg);
@@ -114,12 +114,12 @@ TEST(Visits, AsManyAsTheTraceLines) {
 TEST(Status, ReadsAsAPersonReadsIt) {
   struct Case {
     double done;
-    Count total;
+    Total total;
     double seconds;
     std::string want;  // after "chainfull: "
   };
   const double day = 86400, year = 365.25 * day;
-  const auto of = [](double n) { return Count{n, std::log10(n)}; };
+  const auto of = [](double n) { return Total{n, std::log10(n)}; };
   const std::vector<Case> cases = {
       {1e9, of(4e9), 10, "25.0% of 4.00e9 values, about 30 s left"},
       {3.906e9, of(1.05e10), 1.774, "37.2% of 1.05e10 values, about 3 s left"},
@@ -169,7 +169,7 @@ TEST(Status, FitsTheWidthLessOneColumn) {
       {1, ""},
   };
   for (const auto& [width, want] : cases) {
-    EXPECT_EQ(status("chainfull", 1e9, Count{4e9, std::log10(4e9)}, 10, width), want)
+    EXPECT_EQ(status("chainfull", 1e9, Total{4e9, std::log10(4e9)}, 10, width), want)
         << width << " columns";
   }
 }
