@@ -94,16 +94,6 @@ template <int A, class Term>
   return small_sum(b, count_fields<A>(), values_below(A), term, add_mod_rarely);
 }
 
-// small_level() for 1 <= a <= 4, for a last level, its values left for the walk to count.
-template <class Term>
-[[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
-                                                            std::int64_t b, Term term) {
-  if (a == 1) return small_level<1>(b, term);
-  if (a == 2) return small_level<2>(b, term);
-  if (a == 3) return small_level<3>(b, term);
-  return small_level<4>(b, term);
-}
-
 // The values in one piece of a sweep of a whole level.
 inline constexpr std::int64_t values_per_piece = std::int64_t{1} << 20;
 
@@ -161,8 +151,7 @@ constexpr auto term_above_last(std::int64_t& visits) {
 
 // The sum of level last_b + 1, and the values of the small last levels below it.
 struct AboveLast {
-  std::int64_t sum;
-  std::int64_t visits;
+  std::int64_t sum, visits;
 };
 
 // The sum of term(c) over 0 <= i < 2^a - 1 of level b, c the set bits of i, each

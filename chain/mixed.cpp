@@ -15,7 +15,12 @@ constexpr auto small_power = [](auto c) {
 // f(a, 2) for 1 <= a <= 62: 2^a powers f(c, 1) = 2^c; a small level value by value, a
 // larger one by the sweep, its values left uncounted for a <= 4.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
-  if (a < powers_whole_from) return small_last_level(a, 2, small_power);
+  if (a < powers_whole_from) {
+    if (a == 1) return small_level<1>(2, small_power);
+    if (a == 2) return small_level<2>(2, small_power);
+    if (a == 3) return small_level<3>(2, small_power);
+    return small_level<4>(2, small_power);
+  }
   if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
 }
