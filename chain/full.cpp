@@ -22,6 +22,9 @@ constexpr auto one = [](auto c) { return one_after(static_cast<std::int64_t>(c))
 
 }  // namespace
 
+template <>
+inline constexpr bool last_level_in_line<last_level> = true;
+
 // The walk of every level, for a = 0, b = 0, or 1 <= a <= 62 with b >= 1.
 std::int64_t f(std::int64_t a, std::int64_t b) {
   if (b == 0 || a == 0) return 1;

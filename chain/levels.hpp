@@ -136,15 +136,21 @@ constexpr auto term_below(std::int64_t b) {
   };
 }
 
+// Whether the walk whose last level is `in_line` takes it in line at every value of the
+// level above, not only for the most frequent count, 1: where it is a few instructions.
+template <LastLevel in_line>
+inline constexpr bool last_level_in_line = false;
+
 // The term of a value of level last_b + 1 whose count is c: 1 for c = 0, else the last
-// level at a = c, in line for c = 1, the most frequent; its small levels' values counted.
+// level at a = c, in line for c = 1 or last_level_in_line; small levels' values counted.
 template <LastLevel out_of_line, LastLevel in_line>
 constexpr auto term_above_last(std::int64_t& visits) {
   return [&visits](auto c) -> std::int64_t {
     if (c == 0) [[likely]]
       return 1;
     visits += small_visits(static_cast<std::int64_t>(c));
-    if (c == 1) return in_line(1);
+    if (c == 1 || last_level_in_line<in_line>)
+      return in_line(static_cast<std::int64_t>(c));
     return out_of_line(static_cast<std::int64_t>(c));
   };
 }

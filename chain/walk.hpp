@@ -73,7 +73,7 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
   }
   if constexpr (peeled) {
     if (b == last_b + 2) {
-      const auto term = [](auto c) -> std::int64_t {
+      const auto term = [](auto c) __attribute__((always_inline))->std::int64_t {
         if (c == 0) [[likely]]
           return 1;
         if (c == 1)

@@ -627,10 +627,19 @@ int main(int argc, char** argv) try {
   const std::string out_of_line =
       "&(long chain::last_level_out_of_line<&chain::(anonymous "
       "namespace)::last_level>(long))";
-  kernels.push_back(value_sweep_kernel(
+  Kernel above_last = value_sweep_kernel(
       "chain::AboveLast chain::sweep_above_last<" + out_of_line +
           ", &chain::(anonymous namespace)::last_level, " + last + ">(long)",
-      16));
+      16);
+  // chainfull's last levels of a = 2 .. 4 in line there, in lanes: their terms' vectors
+  // added in pairs, 0, 1 and 3 additions, and the 2 folds, which they may share, each
+  // reduced.
+  if (full) {
+    above_last.anywhere.push_back(
+        {lane_reductions, 0 + 1 + 3 + 2,
+         "the reductions of the additions of the last levels of a = 2 .. 4 in line"});
+  }
+  kernels.push_back(above_last);
   // The walk's loop for each small a, in walk_loops and its clones (and in
   // walk_at<Small<A>>, which a sanitizer's build leaves out of line): the count of the
   // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a register
