@@ -73,9 +73,9 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
   }
   if constexpr (peeled) {
     if (b == last_b + 2) {
-      const auto term = [](auto c) __attribute__((always_inline))->std::int64_t {
+      const auto term = [](auto c) __attribute__((always_inline)) {
         if (c == 0) [[likely]]
-          return 1;
+          return std::int64_t{1};
         if (c == 1)
           return end_of_walk<out_of_line, in_line, last_b, Small<1>>(0, 1, last_b + 1);
         return g(static_cast<std::int64_t>(c), last_b + 1);

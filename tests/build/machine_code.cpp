@@ -635,6 +635,11 @@ int main(int argc, char** argv) try {
   // added in pairs, 0, 1 and 3 additions, and the 2 folds, which they may share, each
   // reduced.
   if (full) {
+    // Its term for a value, which a sanitizer's build leaves out of line.
+    above_last.also.push_back("long chain::term_above_last<" + out_of_line +
+                              ", &chain::(anonymous namespace)::last_level>(long&)::{"
+                              "lambda(auto:1)#1}::operator()<unsigned short>(unsigned "
+                              "short) const");
     above_last.anywhere.push_back(
         {lane_reductions, 0 + 1 + 3 + 2,
          "the reductions of the additions of the last levels of a = 2 .. 4 in line"});
