@@ -94,16 +94,6 @@ template <int A, class Term>
   return small_sum(b, count_fields<A>(), values_below(A), term, add_mod_rarely);
 }
 
-// small_level() for 1 <= a <= 4, for a last level, its values left for the walk to count.
-template <class Term>
-[[gnu::always_inline]] inline std::int64_t small_last_level(std::int64_t a,
-                                                            std::int64_t b, Term term) {
-  if (a == 1) return small_level<1>(b, term);
-  if (a == 2) return small_level<2>(b, term);
-  if (a == 3) return small_level<3>(b, term);
-  return small_level<4>(b, term);
-}
-
 // The values in one piece of a sweep of a whole level.
 inline constexpr std::int64_t values_per_piece = std::int64_t{1} << 20;
 
@@ -146,23 +136,28 @@ constexpr auto term_below(std::int64_t b) {
   };
 }
 
+// Whether the walk whose last level is `in_line` takes it in line at every value of the
+// level above, not only for the most frequent count, 1: where it is a few instructions.
+template <LastLevel in_line>
+inline constexpr bool last_level_in_line = false;
+
 // The term of a value of level last_b + 1 whose count is c: 1 for c = 0, else the last
-// level at a = c, in line for c = 1, the most frequent; its small levels' values counted.
+// level at a = c, in line for c = 1 or last_level_in_line; small levels' values counted.
 template <LastLevel out_of_line, LastLevel in_line>
 constexpr auto term_above_last(std::int64_t& visits) {
   return [&visits](auto c) -> std::int64_t {
     if (c == 0) [[likely]]
       return 1;
     visits += small_visits(static_cast<std::int64_t>(c));
-    if (c == 1) return in_line(1);
+    if (c == 1 || last_level_in_line<in_line>)
+      return in_line(static_cast<std::int64_t>(c));
     return out_of_line(static_cast<std::int64_t>(c));
   };
 }
 
 // The sum of level last_b + 1, and the values of the small last levels below it.
 struct AboveLast {
-  std::int64_t sum;
-  std::int64_t visits;
+  std::int64_t sum, visits;
 };
 
 // The sum of term(c) over 0 <= i < 2^a - 1 of level b, c the set bits of i, each

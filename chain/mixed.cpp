@@ -10,7 +10,12 @@ namespace {
 // larger one by the sweep, its values left uncounted for a <= 4. Counts c <= 4 have at
 // most two set bits.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
-  if (a < powers_whole_from) return small_last_level(a, 2, two_to<3>);
+  if (a < powers_whole_from) {
+    if (a == 1) return small_level<1>(2, two_to<3>);
+    if (a == 2) return small_level<2>(2, two_to<3>);
+    if (a == 3) return small_level<3>(2, two_to<3>);
+    return small_level<4>(2, two_to<3>);
+  }
   if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
 }

@@ -37,11 +37,10 @@ inline constexpr std::int64_t levels_per_count = std::int64_t{1} << 16;
 // a = 46, so that no count passes 2^62.
 inline void count_levels(std::int64_t& from, std::int64_t to, std::int64_t a,
                          std::int64_t last_b) {
-  if (a <= 46) [[likely]] {
+  if (a <= 46) [[likely]]
     count_visits((from - to) << a, last_b);
-  } else {
+  else
     count_levels_one_by_one(from - to, a, last_b);
-  }
   from = to;
 }
 

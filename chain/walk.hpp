@@ -1,9 +1,8 @@
 #pragma once
 
 // The walk: f(a, b) = the sum over 0 <= i < 2^a of f(c, b - 1), c the set bits of i,
-// every term added and every count made. The last value, 2^a - 1, has a set bits, so
-// its term f(a, b - 1) is the next turn of a loop over the levels at one a, and calls
-// nest at most a + 1 deep whatever b is. The walk's own values are counted (visits.hpp).
+// every term added, every count made and every value counted (visits.hpp). The term of
+// 2^a - 1, f(a, b - 1), is the next turn of a loop over the levels at one a.
 
 #include <cstdint>
 #include <type_traits>
@@ -24,11 +23,10 @@ template <Count g>
   const std::uint64_t n = level_counts<1>();
   const std::int64_t c = field(n, 0);
   trace(b, 0, c);
-  if (c == 0) [[likely]] {
+  if (c == 0) [[likely]]
     s = add_mod_rarely(s, 1);
-  } else {
+  else
     s = add_mod_rarely(s, g(c, b - 1));
-  }
   trace(b, 1, field(n, 1));
   return s;
 }
@@ -51,17 +49,19 @@ template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b, class S
   }
 }
 
-// f(a, b) for b > last_b by the loop over the levels at one a, a = A for Small<A>,
-// with g(c, b') = f(c, b') for c < a, out_of_line(a') = in_line(a') = f(a', last_b).
-// The values of the loop's levels are counted at most levels_per_count levels apart.
+// f(a, b) for b > last_b by the loop over the levels at one a (A for Small<A>), with
+// g(c, b') = f(c, b') for c < a, out_of_line(a') = in_line(a') = f(a', last_b); for
+// A >= 2 level last_b + 2 is out of the loop, its terms of count 1 walked in line.
 template <Count g, std::int64_t last_b, class Shape, LastLevel out_of_line,
           LastLevel in_line>
 std::int64_t walk_at(std::int64_t a, std::int64_t b) {
+  constexpr bool peeled = !swept<Shape> && !std::is_same_v<Shape, Small<1>>;
+  constexpr std::int64_t loop_end = peeled ? last_b + 2 : last_b + 1;
   std::int64_t s = 0;
   std::int64_t uncounted = b;
-  while (b > last_b + 1) {
+  while (b > loop_end) {
     const std::int64_t stop =
-        b - last_b - 1 > levels_per_count ? b - levels_per_count : last_b + 1;
+        b - loop_end > levels_per_count ? b - levels_per_count : loop_end;
     if constexpr (std::is_same_v<Shape, Small<1>>) {
 #pragma GCC unroll 8
       for (; b > stop; --b) s = add_level_of_one<g>(s, b);
@@ -69,7 +69,19 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
 #pragma GCC unroll 4
       for (; b > stop; --b) s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
     }
-    if (swept<Shape> || b > last_b + 1) count_levels(uncounted, b, a, last_b);
+    if (swept<Shape> || b > loop_end) count_levels(uncounted, b, a, last_b);
+  }
+  if constexpr (peeled) {
+    if (b == last_b + 2) {
+      const auto term = [](auto c) __attribute__((always_inline)) {
+        if (c == 0) [[likely]]
+          return std::int64_t{1};
+        if (c == 1)
+          return end_of_walk<out_of_line, in_line, last_b, Small<1>>(0, 1, last_b + 1);
+        return g(static_cast<std::int64_t>(c), last_b + 1);
+      };
+      s = add_mod_rarely(s, small_but_last<Shape::a>(b, term));
+    }
   }
   return end_of_walk<out_of_line, in_line, last_b, Shape>(s, a, uncounted);
 }
@@ -83,11 +95,8 @@ template <LastLevel last_level>
 template <LastLevel last_level, std::int64_t last_b>
 [[gnu::noinline]] std::int64_t walk_loops(std::int64_t a, std::int64_t b);
 
-// The most levels above the last of a walk at a = 1 that short_walk_of_one() takes.
-inline constexpr std::int64_t short_walk_levels = 8;
-
-// walk_at<g, last_b, Small<1>, ...>(1, b) for b - last_b <= short_walk_levels, level by
-// level, in a function of its own that needs few registers.
+// walk_at<g, last_b, Small<1>, ...>(1, b) for b - last_b <= 8, level by level, in a
+// function of its own that needs few registers.
 template <Count g, std::int64_t last_b, LastLevel out_of_line, LastLevel in_line>
 [[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
   std::int64_t a = 1;
@@ -105,7 +114,7 @@ template <LastLevel last_level, std::int64_t last_b>
     count_visits(small_visits(a), last_b);
     return last_level_out_of_line<last_level>(a);
   }
-  if (a == 1 && b - last_b <= short_walk_levels) {
+  if (a == 1 && b - last_b <= 8) {
     return short_walk_of_one<walk<last_level, last_b>, last_b,
                              last_level_out_of_line<last_level>, last_level>(b);
   }

@@ -321,6 +321,23 @@ long in_all(const Function& f, const Pattern& pattern) {
   });
 }
 
+// How many instructions of `pattern` f holds outside every loop, in blocks that a path
+// reaches.
+long outside_loops(const Function& f, const Pattern& pattern) {
+  const Graph g = graph_of(f);
+  std::vector<bool> looped(g.first.size(), false);
+  for (const auto& loop : loops_of(g))
+    for (std::size_t b : loop) looped[b] = true;
+  const std::regex r(pattern.regex);
+  long n = 0;
+  for (std::size_t b = 0; b < g.first.size(); ++b) {
+    if (looped[b] || !g.reached[b]) continue;
+    for (std::size_t k = g.first[b]; k < g.end[b]; ++k)
+      n += matches(f.code[k], r, pattern.whole_line) ? 1 : 0;
+  }
+  return n;
+}
+
 // One kind of instruction that a turn of a loop must hold: at least `minimum` of
 // `pattern`, which `what` names.
 struct Need {
@@ -337,14 +354,16 @@ struct Turn {
 };
 
 // A kernel: the function and its clones, the turns it must hold, each in a loop of its
-// own, and the instructions it must hold wherever they are; `also` names functions
-// meant to be in line in it that a compiler may leave out of line, read as its parts.
+// own, the instructions it must hold wherever they are, and those outside its loops;
+// `also` names functions meant to be in line in it that a compiler may leave out of
+// line, read as its parts.
 struct Kernel {
   std::string function;
   bool whole = false;
   std::vector<Turn> turns;
   std::vector<Need> anywhere;
   std::vector<std::string> also = {};
+  std::vector<Need> outside = {};
 };
 
 // The functions of the text named `name` or split off it ("name [clone ...]").
@@ -371,6 +390,14 @@ std::vector<std::string> check(const std::vector<Function>& functions, const Ker
     if (n < need.minimum)
       errors.push_back(k.function + " holds " + std::to_string(n) + " instructions '" +
                        need.pattern.regex + "', fewer than the " +
+                       std::to_string(need.minimum) + " of " + need.what);
+  }
+  for (const Need& need : k.outside) {
+    long n = 0;
+    for (const Function* f : parts) n += outside_loops(*f, need.pattern);
+    if (n < need.minimum)
+      errors.push_back(k.function + " holds " + std::to_string(n) + " instructions '" +
+                       need.pattern.regex + "' outside its loops, fewer than the " +
                        std::to_string(need.minimum) + " of " + need.what);
   }
   if (k.turns.empty()) return errors;
@@ -600,10 +627,24 @@ int main(int argc, char** argv) try {
   const std::string out_of_line =
       "&(long chain::last_level_out_of_line<&chain::(anonymous "
       "namespace)::last_level>(long))";
-  kernels.push_back(value_sweep_kernel(
+  Kernel above_last = value_sweep_kernel(
       "chain::AboveLast chain::sweep_above_last<" + out_of_line +
           ", &chain::(anonymous namespace)::last_level, " + last + ">(long)",
-      16));
+      16);
+  // chainfull's last levels of a = 2 .. 4 in line there, in lanes: their terms' vectors
+  // added in pairs, 0, 1 and 3 additions, and the 2 folds, which they may share, each
+  // reduced.
+  if (full) {
+    // Its term for a value, which a sanitizer's build leaves out of line.
+    above_last.also.push_back("long chain::term_above_last<" + out_of_line +
+                              ", &chain::(anonymous namespace)::last_level>(long&)::{"
+                              "lambda(auto:1)#1}::operator()<unsigned short>(unsigned "
+                              "short) const");
+    above_last.anywhere.push_back(
+        {lane_reductions, 0 + 1 + 3 + 2,
+         "the reductions of the additions of the last levels of a = 2 .. 4 in line"});
+  }
+  kernels.push_back(above_last);
   // The walk's loop for each small a, in walk_loops and its clones (and in
   // walk_at<Small<A>>, which a sanitizer's build leaves out of line): the count of the
   // 2^A values of each level side by side, A masks by field_ones(A) (for A = 4 a register
@@ -637,6 +678,15 @@ int main(int argc, char** argv) try {
     need.minimum = a < 4 ? a : 1;
     need.what = "the masks of the count of the levels of a = " + std::to_string(a);
     loops.anywhere.push_back(need);
+    // Out of the loop, for a = 2 and 3 (a = 4's mask is a register, loaded once), the
+    // counts of level last_b + 2, whose terms of count 1 are walked in line, of level
+    // last_b + 1 and of the last level at a, in line too.
+    if (a == 2 || a == 3) {
+      need.minimum = 3L * a;
+      need.what = "the masks of the counts of the three levels out of the loop at a = " +
+                  std::to_string(a);
+      loops.outside.push_back(need);
+    }
   }
   kernels.push_back(loops);
   // The short walks at a = 1, level by level: a loop whose turn holds the count of a
