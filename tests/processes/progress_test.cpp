@@ -748,8 +748,8 @@ TEST(Terminal, AStopFromTheTerminalErasesTheLine) {
 
 // A job in the background of its terminal writes nothing there, not even when it ends,
 // and a terminal with TOSTOP set would stop it if it did; brought to the foreground once
-// it has run for a tenth of a second of the processor past the moment its status was
-// due, it shows it. Both walks are held (held()) through their first second.
+// it has run a tenth of a second of the processor after its first second (held()), at
+// its looks at the clock in the background, it shows its status. Both walks are held.
 TEST(Terminal, NothingInTheBackground) {
   std::int64_t levels = levels_lasting(chainfull, 0.5);
   // Held, or ended before it could be: then twice as long, three times at the most.
@@ -789,11 +789,11 @@ TEST(Terminal, NothingInTheBackground) {
 
 // A walk sent to the background once its line has shown writes nothing more, and ends
 // there with its answer, not stopped by TOSTOP: held through its first second (held()),
-// one that then has half a second of the processor left at this machine's pace, which
-// ends before its next look at the clock when the machine is not loaded, and one that
-// has two seconds left and sees itself in the background first. A walk that ended
-// before its first line, as one timed on a busy machine and run on a quiet one may, is
-// made twice as long and run again.
+// one that then has about half a second of the processor left at this machine's pace,
+// which ends before its next look at the clock when the machine is not loaded, and one
+// that has about two seconds left and sees itself in the background first. A walk that
+// ended before its first line, as one timed on a busy machine and run on a quiet one may,
+// is made twice as long and run again.
 TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
   const std::int64_t per_second = levels_lasting(chainfull, 1);
   for (const double seconds : {0.55, 2.05}) {
