@@ -12,6 +12,11 @@ if(BUILD_TESTING AND PROJECT_IS_TOP_LEVEL)
 endif()
 option(CHAIN_TESTS "Build the test suite (needs GoogleTest); BUILD_TESTING's by default"
        ${tests_default})
+# The package test and the configure test's builds of fresh trees check what CMake and
+# CPack make of the project: a build beside another of the same sources that runs them
+# can leave them out, as the clang and the sanitize presets leave them to release.
+option(CHAIN_BUILD_SYSTEM_TESTS
+       "Test the package, and build fresh trees in the configure test (OFF: neither)" ON)
 option(CHAIN_BENCH "Build the benchmark helpers" OFF)
 # The trace programs chainfull_trace and chainmix_trace write every value that the walks
 # visit on standard error: tools for checking the walk, never installed, and built with

@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -331,17 +332,18 @@ bool in_front(pid_t pid) {
 
 // A watch that stops the program, as Ctrl-Z does, once it has used a twentieth of a
 // second of the processor (times the slowdown), so that its walk is under way, and
-// continues it a second and a half later: the walk has then run for longer than the
-// second after which its status is due, whatever this machine's pace, and shows it at
-// its next look at the clock if it has some 2^20 values left to visit.
-std::function<bool(const Watched&)> held() {
-  return [stopped = clock::time_point{}, held = false,
+// continues it once 1.1 s have passed since the watch was made, before the run began:
+// the walk's status is then due, or soon, and shows at its first look at the clock once
+// due if it has values left to visit. Sets resumed, if given, to the processor time the
+// program had used when continued.
+std::function<bool(const Watched&)> held(double* resumed = nullptr) {
+  return [resumed, made = clock::now(), held = false,
           continued = false](const Watched& w) mutable {
     if (!held && cpu_of(w.pid) >= 0.05 * slowdown) {
       kill(w.pid, SIGSTOP);
-      stopped = clock::now();
       held = true;
-    } else if (held && !continued && since(stopped) >= 1.5) {
+    } else if (held && !continued && since(made) >= 1.1) {
+      if (resumed != nullptr) *resumed = cpu_of(w.pid);
       kill(w.pid, SIGCONT);
       continued = true;
     }
@@ -364,46 +366,62 @@ std::vector<Hopeless> hopeless() {
   };
 }
 
+// How GoogleTest shows a hopeless walk: its program and input.
+void PrintTo(const Hopeless& c, std::ostream* out) {
+  *out << named(c.program) << " <<< '" << c.input << "'";
+}
+
+// A name for the test of a hopeless walk, such as ChainfullAt30And3.
+std::string walk_name(const testing::TestParamInfo<Hopeless>& info) {
+  std::string name = named(info.param.program);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  const std::string& input = info.param.input;
+  return name + "At" + input.substr(0, input.find(' ')) + "And" +
+         input.substr(input.find(' ') + 1);
+}
+
 // Walks that cannot end in the test's time, watched until they have written three status
 // lines and the share shown has risen, which on a slow machine can take more lines, and
 // then stopped. The lines come a second apart by the program's clock; the test's reading
 // of the first may lag, and under load or an emulator the line comes at the first look
-// at the clock after its second.
-TEST(Terminal, ShowsAStatusThatRisesAboutOnceASecond) {
-  for (const Hopeless& c : hopeless()) {
-    SCOPED_TRACE(named(c.program) + " <<< '" + c.input + "'");
-    const std::string start = named(c.program) + ": ";
-    // When each line first showed, in seconds after the run began.
-    std::vector<double> times;
-    const clock::time_point began = clock::now();
-    const auto risen = [&](const Watched& w) {
-      const std::vector<std::string> lines = statuses(w.err, c.program);
-      while (times.size() < lines.size()) times.push_back(since(began));
-      if (lines.size() < 3) return false;
-      const auto first = reading(lines.front(), start, c.total);
-      const auto last = reading(lines.back(), start, c.total);
-      return !first || !last || last->share > first->share;
-    };
-    const Result r =
-        run(c.program, c.input, Launch{.tty = Terminal::err, .watch = risen});
-    EXPECT_EQ(r.out, "");
-    const std::vector<std::string> lines = statuses(r.err, c.program);
-    ASSERT_GE(lines.size(), 3u) << shown(r.err);
-    ASSERT_GE(times.size(), 3u);
-    EXPECT_GE(times[0], 1) << "a status within the first second";
-    EXPECT_GE(times[2] - times[0], 1.5) << "three statuses in less than two seconds";
-    EXPECT_LE(times[2] - times[0], 4 * slowdown) << "statuses seconds apart";
-    double before = -1;
-    for (const std::string& line : lines) {
-      const std::optional<Reading> read = reading(line, start, c.total);
-      ASSERT_TRUE(read.has_value()) << line;
-      EXPECT_GE(read->share, before) << line;
-      EXPECT_LT(read->share, 100) << line;
-      before = read->share;
-    }
-    EXPECT_GT(before, reading(lines.front(), start, c.total)->share) << shown(r.err);
+// at the clock after its second. Each walk is a test of its own, so that they can run
+// side by side.
+class Status : public testing::TestWithParam<Hopeless> {};
+
+TEST_P(Status, RisesAboutOnceASecond) {
+  const Hopeless& c = GetParam();
+  const std::string start = named(c.program) + ": ";
+  // When each line first showed, in seconds after the run began.
+  std::vector<double> times;
+  const clock::time_point began = clock::now();
+  const auto risen = [&](const Watched& w) {
+    const std::vector<std::string> lines = statuses(w.err, c.program);
+    while (times.size() < lines.size()) times.push_back(since(began));
+    if (lines.size() < 3) return false;
+    const auto first = reading(lines.front(), start, c.total);
+    const auto last = reading(lines.back(), start, c.total);
+    return !first || !last || last->share > first->share;
+  };
+  const Result r = run(c.program, c.input, Launch{.tty = Terminal::err, .watch = risen});
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> lines = statuses(r.err, c.program);
+  ASSERT_GE(lines.size(), 3u) << shown(r.err);
+  ASSERT_GE(times.size(), 3u);
+  EXPECT_GE(times[0], 1) << "a status within the first second";
+  EXPECT_GE(times[2] - times[0], 1.5) << "three statuses in less than two seconds";
+  EXPECT_LE(times[2] - times[0], 4 * slowdown) << "statuses seconds apart";
+  double before = -1;
+  for (const std::string& line : lines) {
+    const std::optional<Reading> read = reading(line, start, c.total);
+    ASSERT_TRUE(read.has_value()) << line;
+    EXPECT_GE(read->share, before) << line;
+    EXPECT_LT(read->share, 100) << line;
+    before = read->share;
   }
+  EXPECT_GT(before, reading(lines.front(), start, c.total)->share) << shown(r.err);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Status, testing::ValuesIn(hopeless()), walk_name);
 
 // What a run on a terminal of `columns` columns goes through once its first status has
 // shown: the widths the window is given one after the other, each held until the
@@ -416,128 +434,227 @@ struct Course {
   int signal;      // 0 for a walk that finishes
 };
 
-// The watch of a run that follows course: it records each resize in `resizes`, and
-// sends the signal once the last width is held.
-std::function<bool(const Watched&)> following(const Course& course,
-                                              std::vector<Resize>& resizes,
-                                              bool& signalled) {
-  return [&course, &resizes, &signalled](const Watched& w) {
+// Where a run that follows a course has got to.
+struct Followed {
+  std::vector<Resize> resizes;
+  bool signalled = false;
+  bool through = false;  // every width was given, and held as the course says
+};
+
+// The watch of a run that follows course: it records each resize, and sends the signal
+// once the last width is held. While the program has no line to write but the one the
+// course waits for, it is kept stopped until that line is due (a second after the last,
+// or after the start, by the clock the program reads): the line comes as soon, and the
+// walk spends hardly any of the processor on the wait.
+std::function<bool(const Watched&)> following(const Course& course, Followed& run) {
+  return [&course, &run, began = clock::now(), resume = clock::time_point{},
+          paused = false, first_held = false](const Watched& w) mutable {
+    if (paused) {
+      if (clock::now() < resume) return false;
+      kill(w.pid, SIGCONT);
+      paused = false;
+    }
+    if (run.signalled || run.through) return false;
+    const auto hold_until = [&](clock::time_point when) {
+      if (kill(w.pid, SIGSTOP) == 0) {
+        paused = true;
+        resume = when;
+      }
+    };
+    if (w.err.empty()) {
+      // Under way once it has used a twentieth of a second of the processor.
+      if (!first_held && cpu_of(w.pid) >= 0.05 * slowdown) {
+        first_held = true;
+        hold_until(began + std::chrono::milliseconds(1050));
+      }
+      return false;
+    }
     // A line written: on a narrow terminal, the share alone, without the name.
     const bool held =
-        resizes.empty() || !course.rewritten || w.err.size() > resizes.back().at;
-    if (signalled || !held || w.err.empty()) return false;
-    if (resizes.size() < course.widths.size()) {
-      const unsigned short columns = course.widths[resizes.size()];
+        run.resizes.empty() || !course.rewritten || w.err.size() > run.resizes.back().at;
+    if (!held) return false;
+    if (run.resizes.size() < course.widths.size()) {
+      const unsigned short columns = course.widths[run.resizes.size()];
       w.resize(columns);
-      resizes.push_back({w.err.size(), columns});
+      run.resizes.push_back({w.err.size(), columns});
+      if (course.rewritten) hold_until(clock::now() + std::chrono::seconds(1));
     } else if (course.signal != 0) {
       kill(w.pid, course.signal);
-      signalled = true;
+      run.signalled = true;
+    } else {
+      run.through = true;
     }
     return false;
   };
 }
 
+// How GoogleTest shows a course: the widths, and how the run ends.
+void PrintTo(const Course& c, std::ostream* out) {
+  *out << c.columns << " columns" << (c.widths.empty() ? "" : ", then");
+  for (const unsigned short w : c.widths) *out << " " << w;
+  *out << (c.rewritten ? " rewritten" : "") << ", ended by "
+       << (c.signal != 0 ? strsignal(c.signal) : "its end");
+}
+
+// A name for the test of course, such as At80To20To80RewrittenThenSIGINT.
+std::string course_name(const testing::TestParamInfo<Course>& info) {
+  const Course& c = info.param;
+  std::string name = "At" + std::to_string(c.columns);
+  for (const unsigned short w : c.widths) name += "To" + std::to_string(w);
+  if (c.rewritten) name += "Rewritten";
+  const std::vector<std::pair<int, std::string>> signals = {{0, "Finished"},
+                                                            {SIGINT, "SIGINT"},
+                                                            {SIGTERM, "SIGTERM"},
+                                                            {SIGHUP, "SIGHUP"},
+                                                            {SIGQUIT, "SIGQUIT"}};
+  for (const auto& [signal, word] : signals) {
+    if (signal == c.signal) name += "Then" + word;
+  }
+  return name;
+}
+
 // The screen after a run holds nothing of the status line, at any width and after
 // resizes both ways, whether the program is interrupted, terminated, hung up on or
 // quit once its line has shown, with the line rewritten at each width or not, or
-// whether its walk (of some seconds at this machine's pace) finishes: then it holds the
-// answer alone. A signalled program ends as that signal ends it.
-TEST(Terminal, AnyRunLeavesOnlyTheAnswer) {
+// whether its walk (of half a second at this machine's pace) finishes: then it holds
+// the answer alone. A signalled program ends as that signal ends it. A walk that ended
+// before its course was through, as one timed on a busy machine and run on a quiet one
+// may, is made twice as long and run again, three times at the most. Each course is a
+// test of its own, so that they can run side by side.
+class AnyRun : public testing::TestWithParam<Course> {};
+
+TEST_P(AnyRun, LeavesOnlyTheAnswer) {
+  const Course& c = GetParam();
   rlimit core{};
   getrlimit(RLIMIT_CORE, &core);
   core.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);  // no core file from a quit
-  const std::int64_t levels = levels_lasting(chainfull, 3);
-  const std::string answer = std::to_string((levels + 1) % 1000000007) + "\n";
-  const std::vector<Course> courses = {
-      {80, {20, 80}, true, SIGINT},   {200, {20, 200}, false, SIGTERM},
-      {120, {45}, false, SIGHUP},     {40, {10, 40}, true, SIGQUIT},
-      {20, {80, 20}, true, SIGINT},   {10, {200}, false, SIGTERM},
-      {80, {}, false, SIGHUP},        {80, {20, 80}, true, 0},
-      {200, {45, 120, 20}, false, 0}, {20, {}, false, 0},
-  };
-  for (const Course& c : courses) {
-    std::ostringstream told;
-    told << c.columns << " columns, then";
-    for (const unsigned short w : c.widths) told << " " << w;
-    told << (c.rewritten ? " rewritten" : "") << ", ended by "
-         << (c.signal != 0 ? strsignal(c.signal) : "its end");
-    SCOPED_TRACE(told.str());
-    std::vector<Resize> resizes;
-    bool signalled = false;
-    const bool finishes = c.signal == 0;
-    const Result r = run(chainfull, finishes ? "1 " + std::to_string(levels) : "30 4",
-                         Launch{.seconds = 60,
-                                .tty = finishes ? Terminal::both : Terminal::err,
-                                .columns = c.columns,
-                                .watch = following(c, resizes, signalled)});
-    EXPECT_NE(r.err, "") << "no status";
-    if (finishes) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(screen(r.err, c.columns, resizes), answer) << shown(r.err);
-    } else {
-      EXPECT_TRUE(signalled);
-      EXPECT_EQ(r.signal, c.signal);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(screen(r.err, c.columns, resizes), "") << shown(r.err);
-    }
+  const bool finishes = c.signal == 0;
+  std::int64_t levels = finishes ? levels_lasting(chainfull, 0.5) : 0;
+  Followed followed;
+  Result r;
+  for (int tries = 1;; ++tries, levels *= 2) {
+    followed = Followed{};
+    r = run(chainfull, finishes ? "1 " + std::to_string(levels) : "30 4",
+            Launch{.seconds = 60,
+                   .tty = finishes ? Terminal::both : Terminal::err,
+                   .columns = c.columns,
+                   .watch = following(c, followed)});
+    if (!finishes || followed.through || tries == 4) break;
+  }
+  EXPECT_NE(r.err, "") << "no status";
+  if (finishes) {
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    ASSERT_TRUE(followed.through) << "the walk ended first: " << shown(r.err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen(r.err, c.columns, followed.resizes),
+              std::to_string((levels + 1) % 1000000007) + "\n")
+        << shown(r.err);
+  } else {
+    EXPECT_TRUE(followed.signalled);
+    EXPECT_EQ(r.signal, c.signal);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(screen(r.err, c.columns, followed.resizes), "") << shown(r.err);
   }
 }
 
-// Walks that take a second of the processor at this machine's pace, held a moment so
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, AnyRun,
+    testing::Values(Course{80, {20, 80}, true, SIGINT},
+                    Course{200, {20, 200}, false, SIGTERM},
+                    Course{120, {45}, false, SIGHUP}, Course{40, {10, 40}, true, SIGQUIT},
+                    Course{20, {80, 20}, true, SIGINT}, Course{10, {200}, false, SIGTERM},
+                    Course{80, {}, false, SIGHUP}, Course{80, {20, 80}, true, 0},
+                    Course{200, {45, 120, 20}, false, 0}, Course{20, {}, false, 0}),
+    course_name);
+
+// Runs program on the chain "1 levels" as how says, held (held()) so that it shows a
+// status. A walk that ended before its first line, as one timed on a busy machine and
+// run on a quiet one may, is made twice as long and run again, three times at the most;
+// levels is left at the chain run last.
+Result held_walk(const std::string& program, std::int64_t& levels, Launch how) {
+  for (int tries = 1;; ++tries, levels *= 2) {
+    how.watch = held();
+    Result r = run(program, "1 " + std::to_string(levels), how);
+    if (!statuses(r.err, program).empty() || tries == 4) return r;
+  }
+}
+
+// Walks that take half a second of the processor at this machine's pace, held a moment so
 // that they show a status however the pace changes, run to the end: a terminal then shows
 // the answer alone, whether it gets standard output too or not, or the error line alone
 // when the answer cannot be written, at any width the line is cut to. The line never
-// reaches the last column, where a terminal that wraps at once would wrap it.
-TEST(Terminal, AFinishedWalkLeavesOnlyTheAnswer) {
-  const std::int64_t full = levels_lasting(chainfull, 1);
-  const std::int64_t mixed = levels_lasting(chainmix, 1);
+// reaches the last column, where a terminal that wraps at once would wrap it. Each
+// program is a test of its own, timed once, so that the two can run side by side.
+struct Program {
+  std::string path;
+};
+
+// How GoogleTest shows a program: by its name.
+void PrintTo(const Program& p, std::ostream* out) {
+  *out << named(p.path);
+}
+
+class FinishedWalk : public testing::TestWithParam<Program> {};
+
+TEST_P(FinishedWalk, LeavesOnlyTheAnswer) {
+  const std::string program = GetParam().path;
+  const std::int64_t lasting = levels_lasting(program, 0.5);
   const auto answer = [](std::int64_t n) {
     return std::to_string((n + 1) % 1000000007) + "\n";
   };
   struct Case {
     std::string program;
-    std::int64_t levels;
     Terminal tty;
     unsigned short columns;
-    std::string out, screen;
   };
   const std::vector<Case> cases = {
-      {chainfull, full, Terminal::err, 0, answer(full), ""},
-      {chainmix, mixed, Terminal::both, 0, "", answer(mixed)},
-      {chainfull, full, Terminal::both, 40, "", answer(full)},
-      {chainmix, mixed, Terminal::both, 20, "", answer(mixed)},
+      {chainfull, Terminal::err, 0},
+      {chainmix, Terminal::both, 0},
+      {chainfull, Terminal::both, 40},
+      {chainmix, Terminal::both, 20},
   };
   for (const Case& c : cases) {
-    const std::string input = "1 " + std::to_string(c.levels);
-    SCOPED_TRACE(named(c.program) + " <<< '" + input + "' at " +
+    if (c.program != program) continue;
+    std::int64_t levels = lasting;
+    const Result r = held_walk(program, levels,
+                               Launch{.seconds = 60, .tty = c.tty, .columns = c.columns});
+    SCOPED_TRACE(named(program) + " <<< '1 " + std::to_string(levels) + "' at " +
                  std::to_string(c.columns) + " columns");
-    const Result r =
-        run(c.program, input,
-            Launch{.seconds = 60, .tty = c.tty, .columns = c.columns, .watch = held()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.out);
-    const std::vector<std::string> lines = statuses(r.err, c.program);
+    // With the terminal on standard error alone, the answer goes to the file.
+    const bool both = c.tty == Terminal::both;
+    EXPECT_EQ(r.out, both ? "" : answer(levels));
+    const std::vector<std::string> lines = statuses(r.err, program);
     EXPECT_FALSE(lines.empty()) << "no status: " << shown(r.err);
     const std::size_t width = c.columns == 0 ? 80 : c.columns;
     for (const std::string& line : lines) EXPECT_LT(line.size(), width) << line;
-    EXPECT_EQ(screen(r.err, width), c.screen) << shown(r.err);
+    EXPECT_EQ(screen(r.err, width), both ? answer(levels) : "") << shown(r.err);
     Screen s(width);
     s.put(r.err);
     EXPECT_LT(s.widest(), width) << shown(r.err);
   }
-  const Result r = run(
-      chainfull, "1 " + std::to_string(full),
-      Launch{.sink = "/dev/full", .seconds = 60, .tty = Terminal::err, .watch = held()});
+  std::int64_t levels = lasting;
+  const Result r = held_walk(
+      program, levels, Launch{.sink = "/dev/full", .seconds = 60, .tty = Terminal::err});
   EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(statuses(r.err, chainfull).empty()) << "no status: " << shown(r.err);
+  EXPECT_FALSE(statuses(r.err, program).empty()) << "no status: " << shown(r.err);
   // The error line alone, whatever reason may follow it.
   const std::string left = screen(r.err);
-  EXPECT_EQ(left.rfind("chainfull: cannot write the answer", 0), 0u) << shown(r.err);
+  EXPECT_EQ(left.rfind(named(program) + ": cannot write the answer", 0), 0u)
+      << shown(r.err);
   EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << shown(r.err);
   EXPECT_EQ(left.back(), '\n') << shown(r.err);
 }
+
+// A name for the test of a program: its name.
+std::string program_name(const testing::TestParamInfo<Program>& info) {
+  return named(info.param.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, FinishedWalk,
+                         testing::Values(Program{chainfull}, Program{chainmix}),
+                         program_name);
 
 // The width is asked at every rewrite: once the window is narrowed, the next line fits
 // the new width. A walk that cannot end, interrupted once two lines have shown at the
@@ -630,26 +747,40 @@ TEST(Terminal, AStopFromTheTerminalErasesTheLine) {
 }
 
 // A job in the background of its terminal writes nothing there, not even when it ends,
-// and a terminal with TOSTOP set would stop it if it did; brought to the foreground after
-// three seconds, by which time it would have shown its status, it shows it.
+// and a terminal with TOSTOP set would stop it if it did; brought to the foreground once
+// it has run a tenth of a second of the processor after its first second (held()), at
+// its looks at the clock in the background, it shows its status. Both walks are held.
 TEST(Terminal, NothingInTheBackground) {
-  const std::int64_t levels = levels_lasting(chainfull, 2);
-  const std::string input = "1 " + std::to_string(levels);
-  answers(chainfull, input, std::to_string((levels + 1) % 1000000007) + "\n",
-          Launch{.seconds = 60, .tty = Terminal::err, .job = Job::background});
+  std::int64_t levels = levels_lasting(chainfull, 0.5);
+  // Held, or ended before it could be: then twice as long, three times at the most.
+  bool stopped = false;
+  for (int tries = 1; !stopped && tries <= 4; ++tries, levels *= 2) {
+    const std::string input = "1 " + std::to_string(levels);
+    SCOPED_TRACE(input);
+    double resumed = -1;
+    answers(chainfull, input, std::to_string((levels + 1) % 1000000007) + "\n",
+            Launch{.seconds = 60,
+                   .tty = Terminal::err,
+                   .job = Job::background,
+                   .watch = held(&resumed)});
+    stopped = resumed >= 0;
+  }
+  EXPECT_TRUE(stopped) << "the walk ended before it was held, four times";
   bool brought = false;
-  const clock::time_point start = clock::now();
+  double resumed = -1;
   // A walk that outlasts any wait: 3^62 values and more.
-  const Result r = run(
-      chainfull, "62 2",
-      Launch{
-          .tty = Terminal::err, .job = Job::background, .watch = [&](const Watched& w) {
-            if (!brought && since(start) > 3 * slowdown) {
-              w.foreground();
-              brought = true;
-            }
-            return !statuses(w.err, chainfull).empty();
-          }});
+  const Result r = run(chainfull, "62 2",
+                       Launch{.tty = Terminal::err,
+                              .job = Job::background,
+                              .watch = [&, hold = held(&resumed)](const Watched& w) {
+                                hold(w);
+                                if (!brought && resumed >= 0 &&
+                                    cpu_of(w.pid) >= resumed + 0.1 * slowdown) {
+                                  w.foreground();
+                                  brought = true;
+                                }
+                                return !statuses(w.err, chainfull).empty();
+                              }});
   ASSERT_TRUE(brought) << shown(r.err);
   EXPECT_EQ(r.err.rfind(job_marker, 0), 0u)
       << "written in the background: " << shown(r.err);
@@ -657,14 +788,16 @@ TEST(Terminal, NothingInTheBackground) {
 }
 
 // A walk sent to the background once its line has shown writes nothing more, and ends
-// there with its answer, not stopped by TOSTOP: one that lasts half a second of the
-// processor more at this machine's pace, which ends before its next look at the clock
-// when the machine is not loaded, and one that lasts two seconds more and sees itself in
-// the background first. A walk that ended before its first line, as one timed on a busy
-// machine and run on a quiet one may, is made twice as long and run again.
+// there with its answer, not stopped by TOSTOP: held through its first second (held()),
+// one that then has about half a second of the processor left at this machine's pace,
+// which ends before its next look at the clock when the machine is not loaded, and one
+// that has about two seconds left and sees itself in the background first. A walk that
+// ended before its first line, as one timed on a busy machine and run on a quiet one may,
+// is made twice as long and run again.
 TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
-  for (const double seconds : {1.5, 3.0}) {
-    std::int64_t levels = levels_lasting(chainfull, seconds);
+  const std::int64_t per_second = levels_lasting(chainfull, 1);
+  for (const double seconds : {0.55, 2.05}) {
+    auto levels = static_cast<std::int64_t>(static_cast<double>(per_second) * seconds);
     bool sent = false;
     Result r;
     for (int tries = 0; tries < 4; ++tries, levels *= 2) {
@@ -672,7 +805,8 @@ TEST(Terminal, AWalkSentToTheBackgroundEndsThereInSilence) {
               Launch{.seconds = 60,
                      .tty = Terminal::err,
                      .job = Job::foreground,
-                     .watch = [&](const Watched& w) {
+                     .watch = [&, hold = held()](const Watched& w) {
+                       hold(w);
                        if (!sent && !statuses(w.err, chainfull).empty()) {
                          w.background();
                          sent = true;
