@@ -95,8 +95,11 @@ template <LastLevel last_level>
 template <LastLevel last_level, std::int64_t last_b>
 [[gnu::noinline]] std::int64_t walk_loops(std::int64_t a, std::int64_t b);
 
-// walk_at<g, last_b, Small<1>, ...>(1, b) for b - last_b <= 8, level by level, in a
-// function of its own that needs few registers.
+// The most levels above the last of a walk at a = 1 that short_walk_of_one() takes.
+inline constexpr std::int64_t short_walk_levels = 8;
+
+// walk_at<g, last_b, Small<1>, ...>(1, b) for b - last_b <= short_walk_levels, level by
+// level, in a function of its own that needs few registers.
 template <Count g, std::int64_t last_b, LastLevel out_of_line, LastLevel in_line>
 [[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
   std::int64_t a = 1;
@@ -114,7 +117,7 @@ template <LastLevel last_level, std::int64_t last_b>
     count_visits(small_visits(a), last_b);
     return last_level_out_of_line<last_level>(a);
   }
-  if (a == 1 && b - last_b <= 8) {
+  if (a == 1 && b - last_b <= short_walk_levels) {
     return short_walk_of_one<walk<last_level, last_b>, last_b,
                              last_level_out_of_line<last_level>, last_level>(b);
   }
