@@ -384,22 +384,20 @@ std::vector<std::string> check(const std::vector<Function>& functions, const Ker
   for (const auto& name : k.also)
     for (const Function* f : parts_of(functions, name)) parts.push_back(f);
   std::vector<std::string> errors;
-  for (const Need& need : k.anywhere) {
-    long n = 0;
-    for (const Function* f : parts) n += in_all(*f, need.pattern);
-    if (n < need.minimum)
-      errors.push_back(k.function + " holds " + std::to_string(n) + " instructions '" +
-                       need.pattern.regex + "', fewer than the " +
-                       std::to_string(need.minimum) + " of " + need.what);
-  }
-  for (const Need& need : k.outside) {
-    long n = 0;
-    for (const Function* f : parts) n += outside_loops(*f, need.pattern);
-    if (n < need.minimum)
-      errors.push_back(k.function + " holds " + std::to_string(n) + " instructions '" +
-                       need.pattern.regex + "' outside its loops, fewer than the " +
-                       std::to_string(need.minimum) + " of " + need.what);
-  }
+  // Each of needs, counted over the parts by count, named with where it was counted.
+  const auto require = [&](const std::vector<Need>& needs, auto count,
+                           const std::string& where) {
+    for (const Need& need : needs) {
+      long n = 0;
+      for (const Function* f : parts) n += count(*f, need.pattern);
+      if (n < need.minimum)
+        errors.push_back(k.function + " holds " + std::to_string(n) + " instructions '" +
+                         need.pattern.regex + "'" + where + ", fewer than the " +
+                         std::to_string(need.minimum) + " of " + need.what);
+    }
+  };
+  require(k.anywhere, in_all, "");
+  require(k.outside, outside_loops, " outside its loops");
   if (k.turns.empty()) return errors;
   // The loops of every part, each with its counts of every kind that some turn needs.
   std::vector<std::vector<long>> loops;
