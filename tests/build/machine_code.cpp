@@ -8,12 +8,6 @@
 // counted on the path through one turn of the kernel's loop that holds the most of it,
 // where a compiler that folded or shared any of them would leave fewer.
 
-// g++ 12 warns, under -O2 with the sanitizers, of a variable of its own std::regex
-// headers as maybe uninitialized, where those headers are compiled for this unit.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
