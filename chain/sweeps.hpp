@@ -1,8 +1,8 @@
 #pragma once
 
-// The kernels of the walk's last level, built for the baseline instruction set and, on
-// x86-64, for AVX2 and AVX-512: one table a program, its row chosen once, here.
-// chainfull links the sweep of ones (ones.cpp), chainmix that of powers (powers.cpp).
+// The kernels of the walk's last level for the baseline instruction set and, on x86-64,
+// AVX2 and AVX-512: a table a program (ones.cpp for chainfull, powers.cpp for chainmix),
+// its row chosen once, here.
 
 #include <array>
 #include <cstddef>
@@ -87,13 +87,13 @@ inline bool has_avx512() {
   return runs(this_processor(), Isa::avx512);
 }
 
-// The instruction set whose sweeps the programs use, the one choice of them all.
+// The instruction set whose sweeps the programs use: the one choice of them all.
 inline Isa chosen_isa() {
   return choose(this_processor(), widest_isa);
 }
 
-// A last level's kernels for one instruction set: the sweep of a range of it, and the
-// smallest a whose whole level the walk gives to the sweep, summing smaller ones itself.
+// A last level's kernels for one instruction set: the sweep of a range, and the smallest
+// a whose whole level the walk gives to the sweep, summing smaller ones itself.
 struct Kernels {
   Sweep sweep;
   std::int64_t whole_from;
@@ -102,14 +102,13 @@ struct Kernels {
 // The kernels of one last level, a row for each instruction set in the order of Isa.
 using KernelTable = std::array<Kernels, 3>;
 
-// The row of `table` for chosen_isa(): the one choice of a program's kernels.
+// The row of `table` for chosen_isa().
 inline Kernels chosen(const KernelTable& table) {
   return table[static_cast<std::size_t>(chosen_isa())];
 }
 
-// The kernels of chainfull's last level (ones.cpp) and of chainmix's (powers.cpp), and
-// those of the row that the program uses, chosen once at start-up, each a variable of
-// its own: one struct of them changes clang 14's machine code of the walk.
+// Each last level's table, and the row the program uses, chosen at start-up, each a
+// variable of its own: one struct of them changes clang 14's machine code of the walk.
 extern const KernelTable ones_table;
 extern const Sweep ones;
 extern const KernelTable powers_table;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The count of the values a walk visits, kept against a budget: only once it is spent
-// does budget_spent() (progress.cpp) add it up and look at the clock. A program-wide
-// variable, so that the hot loops need no register for it.
+// The count of the values a walk visits, against a budget: only once it is spent does
+// budget_spent() (progress.cpp) add it up and look at the clock. A global, so that the
+// hot loops keep no register for it.
 
 #include <cstdint>
 
@@ -13,12 +13,11 @@ namespace chain {
 // The values the walk may still visit before budget_spent() is called.
 extern std::int64_t visit_budget;
 
-// Adds the spent budget of a walk whose last level is `last_b` to its count, updates
-// the progress when due and gives a new budget.
+// Adds the spent budget of a walk with last level last_b to its count, shows the
+// progress when due and gives a new budget.
 [[gnu::cold, gnu::noinline]] void budget_spent(std::int64_t last_b);
 
-// Records that the walk, whose last level is `last_b`, has visited n more values, for
-// 0 <= n <= 2^62.
+// Records that the walk with last level last_b has visited n more values, 0 <= n <= 2^62.
 inline void count_visits(std::int64_t n, std::int64_t last_b) {
   visit_budget -= n;
   if (visit_budget <= 0) [[unlikely]]
@@ -45,7 +44,7 @@ inline void count_levels(std::int64_t& from, std::int64_t to, std::int64_t a,
 }
 
 // The values of a last level at a that the walk counts for it: all 2^a for a <= 4, none
-// of a larger one, which counts its own as it sweeps them.
+// above, where the sweep counts its own.
 constexpr std::int64_t small_visits(std::int64_t a) {
   return a <= 4 ? values_below(a) : 0;
 }
