@@ -60,12 +60,11 @@ constexpr auto two_to = [](auto c) {
 
 // mod^-1 mod 2^32 by Newton's x <- x (2 - mod x) from x = mod, right in its low 3 bits
 // (an odd number is its own inverse mod 8); each step doubles them.
-constexpr std::uint32_t inverse_of_mod() {
+inline constexpr std::uint32_t mod_inverse = [] {
   auto x = static_cast<std::uint32_t>(mod);
   for (int k = 0; k < 4; ++k) x *= 2 - static_cast<std::uint32_t>(mod) * x;
   return x;
-}
-inline constexpr std::uint32_t mod_inverse = inverse_of_mod();
+}();
 static_assert(mod_inverse * static_cast<std::uint32_t>(mod) == 1);
 
 // x 2^32 mod `mod`, x in Montgomery's form with R = 2^32, for x in 0 .. mod - 1.

@@ -41,15 +41,8 @@ struct Features {
 // Whether a processor with the features cpu runs the sweeps built for isa; the AVX-512
 // ones need AVX2 too, for the short ranges that they leave to the AVX2 ones.
 constexpr bool runs(Features cpu, Isa isa) {
-  switch (isa) {
-    case Isa::base:
-      return true;
-    case Isa::avx2:
-      return cpu.avx2;
-    case Isa::avx512:
-      return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
-  }
-  return false;
+  if (isa == Isa::avx512) return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
+  return isa == Isa::base || cpu.avx2;
 }
 
 // The widest instruction set, up to widest, whose sweeps cpu runs.
