@@ -1,8 +1,7 @@
 #pragma once
 
-// The counting of set bits, each bit of a value tested alone: one at a time (the
-// reference), in the 4-bit fields of one word, and in vector lanes (16-bit chunks for the
-// walk and the powers, 8-bit pieces for the ones).
+// Set bits counted, each bit of a value tested alone: one by one (the reference), in the
+// 4-bit fields of a word, and in vector lanes (16-bit chunks, or 8-bit pieces for ones).
 
 #include <array>
 #include <cstdint>
@@ -77,8 +76,8 @@ constexpr int chunks_of(std::int64_t a) {
   return a <= chunk_bits ? 1 : static_cast<int>((a + chunk_bits - 1) / chunk_bits);
 }
 
-// count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62:
-// code of its own for each number of chunks, chosen by a switch.
+// count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62,
+// by a switch: code of its own for each number of chunks.
 template <int chunk_bits, class Count>
 [[gnu::always_inline]] inline auto with_chunks(std::int64_t a, Count count) {
   constexpr int most = 64 / chunk_bits;
@@ -152,8 +151,7 @@ template <int bytes, int chunks, int values>
   }
 }
 
-// c[k] = the set bits of i + k for k < block_values, by count_lanes() in vectors of
-// `bytes` bytes, for 0 <= a <= 62, chunks_of(a) = chunks, i a multiple of block_values.
+// count_lanes() of the block_values values from i, into c.
 template <int bytes, int chunks>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
                                                std::uint16_t (&c)[block_values]) {

@@ -8,8 +8,7 @@ namespace chain {
 extern const char program[];
 
 // Supplied by the program's counter: the answer to each (a, b) that refuse() lets
-// through, in 0 .. mod - 1: the chain count mod `mod`, or in chainone 2^a mod `mod` for
-// b = 1 and 0 for every other b.
+// through: the chain count mod `mod`; in chainone 2^a mod `mod` for b = 1, else 0.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
 // Supplied by the program's counter: why f cannot answer (a, b), or nullptr; the reason
@@ -26,9 +25,9 @@ constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
   return nullptr;
 }
 
-// Reads a and b and writes f(a, b) on one line, for a program given argc - 1 arguments;
-// returns 0, or 1 after one error line and (unless writing the answer failed) no output.
-// A closed standard output is refused before reading.
+// Reads a and b and writes f(a, b) on a line, for a program given argc - 1 arguments;
+// returns 0, or 1 after one error line and, unless writing the answer failed, no output;
+// a closed standard output is refused before reading.
 int solve(int argc);
 
 }  // namespace chain

@@ -31,8 +31,8 @@ constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
   return s - mod;
 }
 
-// add_mod() by a branch, not a conditional move, for sums that seldom pass mod: the
-// comparison stays off the sum's serial chain.
+// add_mod() by a branch, for sums that seldom pass mod: unlike a conditional move, it
+// keeps the comparison off the sum's serial chain.
 inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   const std::int64_t s = x + y;
   return s >= mod ? minus_mod(s) : s;

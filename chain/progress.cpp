@@ -20,11 +20,11 @@ using clock = std::chrono::steady_clock;
 
 // The budget where no line is shown, spent only after 2^63 - 1 values.
 constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
-// Values between two looks at the clock on a terminal: enough to hide a look's cost, few
-// enough for the line to move about once a second in the slowest walk.
+// Values between two looks at the clock: enough to hide a look's cost, few enough for
+// the line to move about once a second in the slowest walk.
 constexpr std::int64_t budget_per_look = std::int64_t{1} << 20;
-// Running this many seconds less than the clock moved means a stop (Ctrl-Z), whose time
-// does not count, not a wait for a processor.
+// Running this much less than the clock moved is a stop (Ctrl-Z), not a wait for a
+// processor: only the time run then counts.
 constexpr double stop_seconds = 0.5;
 // Erases the line from its start, with every row a narrowed terminal wrapped it onto.
 constexpr char erase[] = "\r\x1b[J";

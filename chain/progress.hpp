@@ -12,9 +12,8 @@
 
 namespace chain {
 
-// The values the walk of (a, b) with last level last_b visits, for a, b >= 0:
-// x^a + (x - 1)^a - 1 with x = b - last_b + 2 when a >= 1 and b >= last_b, else 0;
-// nothing from 2^64 on.
+// The values the walk of (a, b), a, b >= 0, with last level last_b visits, if below 2^64:
+// x^a + (x - 1)^a - 1 for x = b - last_b + 2 if a >= 1 and b >= last_b, else 0.
 std::optional<std::uint64_t> visits(std::int64_t a, std::int64_t b, std::int64_t last_b);
 
 // A number of values that may pass the largest double: n, infinite beyond it, and lg,
@@ -23,8 +22,7 @@ struct Total {
   double n, lg;
 };
 
-// visits(), past 2^64 and the largest double too, for a >= 1 and b >= last_b; n exact
-// below 2^53.
+// visits() past 2^64 and the largest double too, n exact below 2^53; a >= 1, b >= last_b.
 Total visits_about(std::int64_t a, std::int64_t b, std::int64_t last_b);
 
 // The values visited since start_walk(), exactly while they are fewer than 2^64.

@@ -1,8 +1,7 @@
 #pragma once
 
-// The kernels of the walk's last level for the baseline instruction set and, on x86-64,
-// AVX2 and AVX-512: a table a program (ones.cpp for chainfull, powers.cpp for chainmix),
-// its row chosen once, here.
+// The kernels of the walk's last level, for the baseline, AVX2 and AVX-512: a table a
+// program (ones.cpp, powers.cpp), its row chosen once, here.
 
 #include <array>
 #include <cstddef>
@@ -14,12 +13,10 @@ namespace chain {
 // addition reduced, for 0 <= a <= 62 and 0 <= from <= to <= 2^a; in 0 .. mod - 1.
 using Sweep = std::int64_t (*)(std::int64_t a, std::int64_t from, std::int64_t to);
 
-// The terms f(c, 0) = 1 of chainfull's last level, level 1; over 0 .. 2^a - 1, f(a, 1).
+// The terms f(c, 0) = 1 of chainfull's last level; over 0 .. 2^a - 1, f(a, 1).
 std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to);
-
-// The terms f(c, 1) = 2^c of chainmix's last level, level 2; over 0 .. 2^a - 1, f(a, 2).
+// The terms f(c, 1) = 2^c of chainmix's last level; over 0 .. 2^a - 1, f(a, 2).
 std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
-
 #if defined(__x86_64__)
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t ones_avx512(std::int64_t a, std::int64_t from, std::int64_t to);

@@ -1,8 +1,7 @@
 #pragma once
 
-// The count of the values a walk visits, against a budget: only once it is spent does
-// budget_spent() (progress.cpp) add it up and look at the clock. A global, so that the
-// hot loops keep no register for it.
+// The values a walk visits, counted against a budget that budget_spent() (progress.cpp)
+// renews; a global, so that the hot loops keep no register for it.
 
 #include <cstdint>
 
@@ -31,9 +30,8 @@ inline constexpr std::int64_t levels_per_count = std::int64_t{1} << 16;
 [[gnu::cold, gnu::noinline]] void count_levels_one_by_one(std::int64_t n, std::int64_t a,
                                                           std::int64_t last_b);
 
-// count_visits() for the levels to < b <= from of a walk's loop, at most
-// levels_per_count of 2^a values each, 0 <= a <= 62, then from = to; one by one beyond
-// a = 46, so that no count passes 2^62.
+// count_visits() for the levels to < b <= from (at most levels_per_count) of 2^a values,
+// 0 <= a <= 62, then from = to; one by one past a = 46, so that no count passes 2^62.
 inline void count_levels(std::int64_t& from, std::int64_t to, std::int64_t a,
                          std::int64_t last_b) {
   if (a <= 46) [[likely]]
