@@ -1,8 +1,8 @@
 #pragma once
 
 // The optimisation barriers: empty asm statements that the compiler must assume read and
-// change what passes through them, so that work it could prove needless is built all the
-// same. What each one prevents, and the check that sees it, is in docs/barriers.md.
+// change what passes through them, so that work it could prove needless is still built.
+// What each prevents, and the check that sees it: docs/barriers.md.
 
 #include <cstdint>
 
@@ -18,15 +18,15 @@ template <class V>
   asm volatile("" : : "r"(&v) : "memory");
 }
 
-// The compiler must not assume v's value; it stays in its register.
+// The compiler must not assume v's value.
 template <class T>
 [[gnu::always_inline]] inline T unknown(T v) {
   asm volatile("" : "+r"(v));
   return v;
 }
 
-// The compiler must not assume the lanes of v equal, or known; a 16-byte vector stays in
-// its register, a wider one goes through memory (no register operand outside AVX code).
+// The compiler must not assume v's lanes equal, or known. Wider than 16 bytes it goes
+// through memory: outside AVX code such a vector has no register operand.
 template <class V>
 [[gnu::always_inline]] inline void unknown_lanes(V& v) {
 #if defined(__x86_64__)
@@ -38,14 +38,14 @@ template <class V>
   asm volatile("" : : "r"(&v) : "memory");
 }
 
-// 1, which the compiler must not make before c is made, nor take for known.
+// 1, which the compiler must neither make before c nor take for known.
 inline std::int64_t one_after(std::int64_t c) {
   std::int64_t t = 1;
   asm volatile("" : "+r"(t) : "r"(c));
   return t;
 }
 
-// The compiler must not assume v's lanes, nor make them before n is made.
+// The compiler must neither assume v's lanes nor make them before n.
 template <class V>
 [[gnu::always_inline]] inline void ones_after(V& v, std::uint64_t n) {
 #if defined(__x86_64__)

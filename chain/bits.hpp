@@ -1,8 +1,7 @@
 #pragma once
 
-// The counting of set bits, every bit of a value tested alone: one at a time (the
-// reference), in the 4-bit fields of one word (small levels), and in vector lanes, 16-bit
-// chunks for the walk's sweeps and the powers, 8-bit pieces for the ones.
+// Set bits counted, each bit of a value tested alone: one by one (the reference), in the
+// 4-bit fields of a word, and in vector lanes (16-bit chunks, or 8-bit pieces for ones).
 
 #include <array>
 #include <cstdint>
@@ -25,7 +24,7 @@ constexpr std::int64_t count_bits(std::int64_t i, std::int64_t a) {
   return c;
 }
 
-// The width of a field of count_fields(): 4 bits hold any value below 2^4 and its count.
+// The width of a field of count_fields(): it holds any value below 2^4 and its count.
 inline constexpr int field_bits = 4;
 
 // The values 0 .. 2^a - 1 side by side, value k in bits 4k .. 4k + 3, for 1 <= a <= 4.
@@ -41,8 +40,8 @@ constexpr std::uint64_t field_ones(std::int64_t a) {
   return ~std::uint64_t{0} / 15 >> (64 - field_bits * values_below(a));
 }
 
-// The counts of the values 0 .. 2^A - 1, for 1 <= A <= 4, that of value k in field k:
-// bit j of every field of level_fields(A), unknown to the compiler, added to the field.
+// The counts of the values 0 .. 2^A - 1 for 1 <= A <= 4, value k's in field k: bit j of
+// each field of level_fields(A), hidden from the compiler, added to the field.
 template <int A>
 [[gnu::always_inline]] inline std::uint64_t count_fields() {
   const std::uint64_t w = unknown(level_fields(A));
@@ -71,15 +70,14 @@ using Words = typename Vector<std::uint16_t, bytes>::type;
 // How many consecutive values are counted side by side in 16-bit chunks.
 inline constexpr int block_values = 16;
 
-// The chunks of chunk_bits bits that hold bits 0 .. a - 1 of a value, 0 <= a <= 62: 1
-// for a <= chunk_bits, up to 64 / chunk_bits.
+// The chunks of chunk_bits bits that hold bits 0 .. a - 1 of a value, for 0 <= a <= 62.
 template <int chunk_bits = 16>
 constexpr int chunks_of(std::int64_t a) {
   return a <= chunk_bits ? 1 : static_cast<int>((a + chunk_bits - 1) / chunk_bits);
 }
 
-// count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62:
-// code of its own for each number of chunks, chosen by a switch.
+// count(std::integral_constant<int, n>{}) for n = chunks_of<chunk_bits>(a), 0 <= a <= 62,
+// by a switch: code of its own for each number of chunks.
 template <int chunk_bits, class Count>
 [[gnu::always_inline]] inline auto with_chunks(std::int64_t a, Count count) {
   constexpr int most = 64 / chunk_bits;
@@ -111,9 +109,9 @@ template <int chunk_bits, class Count>
   return count(std::integral_constant<int, most>{});
 }
 
-// counts[r][k] = the set bits of i + r * bytes / 2 + k, for the `values` values from i
-// on that are below 2^a, 0 <= a <= 62, chunks_of(a) = chunks, i a multiple of `values`.
-// Chunk r of each value in a 16-bit lane; a step adds bit 0 of each byte, then shifts.
+// counts[r][k] = the set bits of i + r * bytes / 2 + k, for the `values` values from i,
+// 0 <= a <= 62, chunks_of(a) = chunks, i a multiple of `values`: a chunk of each value in
+// a 16-bit lane; a step adds bit 0 of each byte, then shifts.
 template <int bytes, int chunks, int values>
 [[gnu::always_inline]] inline void count_lanes(
     std::int64_t i, std::int64_t a, Words<bytes> (&counts)[values / (bytes / 2)]) {
@@ -153,8 +151,7 @@ template <int bytes, int chunks, int values>
   }
 }
 
-// c[k] = the set bits of i + k, for k < block_values, by count_lanes() in vectors of
-// `bytes` bytes, for 0 <= a <= 62, chunks_of(a) = chunks, i a multiple of block_values.
+// count_lanes() of the block_values values from i, into c.
 template <int bytes, int chunks>
 [[gnu::always_inline]] inline void count_block(std::int64_t i, std::int64_t a,
                                                std::uint16_t (&c)[block_values]) {
@@ -171,9 +168,8 @@ inline constexpr std::array<std::uint8_t, 64> lane_numbers = [] {
   return n;
 }();
 
-// n[k] = the set bits of i + k, for the `bytes` values from i on, 0 <= a <= 62 with
-// chunks_of<8>(a) = pieces, i a multiple of `bytes`: piece p of each value in its byte
-// lane, each bit 8p + j < a shifted to bit 0 (in 16-bit lanes), masked and added.
+// n[k] = the set bits of i + k for k < bytes, for 0 <= a <= 62, chunks_of<8>(a) = pieces,
+// i a multiple of `bytes`: a piece of each value in a byte lane, each bit masked, added.
 template <int bytes, int pieces>
 [[gnu::always_inline]] inline void count_bytes(std::int64_t i, std::int64_t a,
                                                Bytes<bytes>& n) {
@@ -191,7 +187,7 @@ template <int bytes, int pieces>
     if (first_bit == 0) v += lanes;
     const auto w = reinterpret_cast<W>(v);
     const auto count_bit = [&](int j) { n += reinterpret_cast<B>((w >> j) & 0x0101); };
-    // The last piece's bits below a chosen once, so that every shift is by a constant.
+    // The last piece's bits below a, chosen once, so that every shift is by a constant.
     const std::int64_t held = first_bit < bits_held - 8 ? 8 : a - first_bit;
     switch (held) {
       case 8:

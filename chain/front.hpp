@@ -7,13 +7,12 @@ namespace chain {
 // Supplied by the program's entry unit: its name, which main makes the program's name.
 extern const char program[];
 
-// Supplied by the program's counter variant: the answer to each (a, b) that refuse() lets
-// through, in 0 .. mod - 1: the chain count mod `mod` in chainfull and chainmix; in
-// chainone 2^a mod `mod` for b = 1 and 0 for every other b, b = 0 too.
+// Supplied by the program's counter: the answer to each (a, b) that refuse() lets
+// through: the chain count mod `mod`; in chainone 2^a mod `mod` for b = 1, else 0.
 std::int64_t f(std::int64_t a, std::int64_t b);
 
-// Supplied by the program's counter variant: why f cannot answer (a, b), or nullptr; the
-// reason starts with the name of the number it is about, whose value solve() adds.
+// Supplied by the program's counter: why f cannot answer (a, b), or nullptr; the reason
+// starts with the name of the number it is about, whose value solve() adds.
 const char* refuse(std::int64_t a, std::int64_t b);
 
 // Why the walk cannot count (a, b), or nullptr when it can: unless a or b is 0 (the count
@@ -26,9 +25,9 @@ constexpr const char* unwalkable(std::int64_t a, std::int64_t b) {
   return nullptr;
 }
 
-// Reads a and b and writes f(a, b) on one line, for a program given argc - 1 arguments.
-// Returns 0, or 1 after one error line on standard error and, unless the answer's write
-// failed, nothing on standard output; a closed standard output is refused before reading.
+// Reads a and b and writes f(a, b) on a line, for a program given argc - 1 arguments;
+// returns 0, or 1 after one error line and, unless writing the answer failed, no output;
+// a closed standard output is refused before reading.
 int solve(int argc);
 
 }  // namespace chain

@@ -4,18 +4,16 @@
 
 namespace chain {
 
-// The prime that every chain count is reduced by. Below 2^30: a product of two reduced
-// values is below 2^60 and a sum of two below 2^31, both within int64.
+// The prime every chain count is reduced by; below 2^30, so that a product of two
+// reduced values fits in int64, and a sum of two in 31 bits.
 inline constexpr std::int64_t mod = 1000000007;
 
-// Lets the compiler rely on c, a function's stated contract; the sanitizer build stops
-// where a caller breaks it.
+// Lets the compiler rely on c, a stated contract; a sanitizer build stops where it fails.
 constexpr void assume(bool c) {
   if (!c) __builtin_unreachable();
 }
 
-// x * y % mod, for x and y in 0 .. mod - 1; result in 0 .. mod - 1.
-// The product is said to be non-negative, so that it is reduced as an unsigned number.
+// x * y % mod, for x and y in 0 .. mod - 1; said non-negative, it is reduced unsigned.
 constexpr std::int64_t mulmod(std::int64_t x, std::int64_t y) {
   const std::int64_t p = x * y;
   assume(p >= 0);
@@ -28,21 +26,20 @@ constexpr std::int64_t add_mod(std::int64_t x, std::int64_t y) {
   return s >= mod ? s - mod : s;
 }
 
-// s - mod, out of line and cold, so that add_mod_rarely() keeps its branch.
+// s - mod, out of line and cold so that add_mod_rarely() keeps its branch.
 [[gnu::noinline, gnu::cold]] inline std::int64_t minus_mod(std::int64_t s) {
   return s - mod;
 }
 
-// add_mod() reduced by a branch, not a conditional move: for sums that seldom pass mod,
-// the comparison stays off the sum's serial chain.
+// add_mod() by a branch, for sums that seldom pass mod: unlike a conditional move, it
+// keeps the comparison off the sum's serial chain.
 inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   const std::int64_t s = x + y;
   return s >= mod ? minus_mod(s) : s;
 }
 
-// a^b mod `mod`, for 0 <= a < mod and b >= 0; result in 0 .. mod - 1; calls nest at most
-// popcount(b) + 1 <= 64 deep, binpow<u> calling binpow<u - 1> .. down to binpow<0>, the
-// one that recurses. b = 1 takes the odd step with binpow(a, 0) = 1 in place.
+// a^b mod `mod` for 0 <= a < mod and b >= 0, in calls nested at most popcount(b) + 1 <=
+// 64 deep: binpow<u> calls binpow<u - 1>, and binpow<0> itself. b = 1 skips binpow(a, 0).
 template <int unrolled = 0>
 constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   for (;;) {
@@ -54,24 +51,23 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
   }
 }
 
-// f(c, 1) = 2^c mod `mod` for a count c >= 0, 1 for c = 0 with no power, by a binpow
-// that calls no binpow<0> for an exponent of at most `unrolled` set bits.
+// f(c, 1) = 2^c mod `mod` for a count c >= 0, with no call for c = 0 and no binpow<0>
+// for at most `unrolled` set bits.
 template <int unrolled = 7>
 constexpr auto two_to = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<unrolled>(2, static_cast<std::int64_t>(c));
 };
 
-// mod^-1 mod 2^32, by Newton's iteration x <- x (2 - mod x) from x = mod, which is right
-// in its low 3 bits (an odd number is its own inverse mod 8); each step doubles them.
-constexpr std::uint32_t inverse_of_mod() {
+// mod^-1 mod 2^32 by Newton's x <- x (2 - mod x) from x = mod, right in its low 3 bits
+// (an odd number is its own inverse mod 8); each step doubles them.
+inline constexpr std::uint32_t mod_inverse = [] {
   auto x = static_cast<std::uint32_t>(mod);
   for (int k = 0; k < 4; ++k) x *= 2 - static_cast<std::uint32_t>(mod) * x;
   return x;
-}
-inline constexpr std::uint32_t mod_inverse = inverse_of_mod();
+}();
 static_assert(mod_inverse * static_cast<std::uint32_t>(mod) == 1);
 
-// x in Montgomery's form with R = 2^32, x 2^32 mod `mod`, for x in 0 .. mod - 1.
+// x 2^32 mod `mod`, x in Montgomery's form with R = 2^32, for x in 0 .. mod - 1.
 constexpr std::uint32_t montgomery_form(std::uint32_t x) {
   return static_cast<std::uint32_t>((std::uint64_t{x} << 32) % mod);
 }

@@ -20,19 +20,18 @@ using clock = std::chrono::steady_clock;
 
 // The budget where no line is shown, spent only after 2^63 - 1 values.
 constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
-// Values between two looks at the clock on a terminal: enough to hide a look's cost, few
-// enough for the line to move about once a second in the slowest walk.
+// Values between two looks at the clock: enough to hide a look's cost, few enough for
+// the line to move about once a second in the slowest walk.
 constexpr std::int64_t budget_per_look = std::int64_t{1} << 20;
-// Running this many seconds less than the clock moved means the process was stopped
-// (Ctrl-Z), not waiting for a processor: only the time it ran then counts.
+// Running this much less than the clock moved is a stop (Ctrl-Z), not a wait for a
+// processor: only the time run then counts.
 constexpr double stop_seconds = 0.5;
 // Erases the line from its start, with every row a narrowed terminal wrapped it onto.
 constexpr char erase[] = "\r\x1b[J";
 // The signals on which the line is erased: those that end the program, and the stop.
 constexpr int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 
-// What the line needs from one look to the next, set by start_walk(): the walk reports
-// through count_visits() alone.
+// What the line needs from one look to the next; the walk reports through count_visits().
 struct Progress {
   std::int64_t a = 0, b = 0;            // the walk being counted
   bool terminal = false;                // standard error is a terminal
@@ -63,8 +62,7 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The width of standard error's terminal, asked afresh to see a resize; 80 if it has
-// none.
+// The width of standard error's terminal, asked afresh to see a resize; 80 if none.
 std::size_t columns() {
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -85,9 +83,8 @@ void erase_line() {
   shown = 0;
 }
 
-// Shows text, shorter than the terminal's width, in place of the line shown, with the
-// cursor left at its start, in one write that a handler's erase cannot split; an empty
-// text erases the line.
+// Shows text, shorter than the terminal's width, in place of the line, the cursor left
+// at its start, in one write that a handler's erase cannot split; "" erases the line.
 void put(const std::string& text) {
   if (text.empty()) return erase_line();
   shown = 1;  // first, so that a signal arriving in the write erases what it wrote
@@ -95,8 +92,8 @@ void put(const std::string& text) {
   (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
-// Handles the signals: erases the line, then does what the default disposition does,
-// and after a stop handles the next one again. errno is left as it was.
+// Erases the line, then does what the default disposition does, and after a stop
+// handles the next signal again; errno is left as it was.
 void on_signal(int signal) {
   const int err = errno;
   erase_line();

@@ -12,8 +12,8 @@ namespace {
 
 constexpr double year = 365.25 * 86400;
 
-// n with `decimals` decimals, as printf's "%.*f" writes it, for |n| < 1e30; with
-// to_chars, which a fortified build has no checked variant of.
+// n with `decimals` decimals as printf's "%.*f" writes it, for |n| < 1e30; by to_chars,
+// which a fortified build has no checked variant of.
 std::string fixed(double n, int decimals) {
   char text[64];
   const auto end =
@@ -32,8 +32,8 @@ std::string short_number(Total c) {
 }
 
 // "about N UNIT left" for seconds >= 0, in the largest of s, min, h (with its minutes),
-// days and years of which N rounds to at least one (two days, two years); past 1000
-// years or infinite, "more than 1000 years left".
+// days and years of which N rounds to at least 1 (2 days, 2 years); past 1000 years or
+// infinite, "more than 1000 years left".
 std::string time_left(double seconds) {
   if (!(seconds <= 1000 * year)) return "more than 1000 years left";
   struct Unit {
@@ -59,9 +59,9 @@ std::string time_left(double seconds) {
   return "about " + fixed(n, 0) + " " + u->name + " left";
 }
 
-// done's share of total in percent, cut rather than rounded so that it never shows more
-// than is done: one decimal from 0.1% up, two significant digits below (0.018%,
-// 3.1e-101%); "0%" before any value. For 0 <= done <= total.
+// done's share of total in percent, cut so that it never shows more than is done: one
+// decimal from 0.1% up, two significant digits below (0.018%, 3.1e-101%); "0%" before
+// any value. For 0 <= done <= total.
 std::string share(double done, Total total) {
   if (done <= 0) return "0%";
   const double percent = 100 * done / total.n;

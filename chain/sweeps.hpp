@@ -1,8 +1,7 @@
 #pragma once
 
-// The kernels of the walk's last level, built for the baseline instruction set and, on
-// x86-64, for AVX2 and AVX-512: one table a program, its row chosen once, here.
-// chainfull links the sweep of ones (ones.cpp), chainmix that of powers (powers.cpp).
+// The kernels of the walk's last level, for the baseline, AVX2 and AVX-512: a table a
+// program (ones.cpp, powers.cpp), its row chosen once, here.
 
 #include <array>
 #include <cstddef>
@@ -14,12 +13,10 @@ namespace chain {
 // addition reduced, for 0 <= a <= 62 and 0 <= from <= to <= 2^a; in 0 .. mod - 1.
 using Sweep = std::int64_t (*)(std::int64_t a, std::int64_t from, std::int64_t to);
 
-// The terms f(c, 0) = 1 of chainfull's last level, level 1; over 0 .. 2^a - 1, f(a, 1).
+// The terms f(c, 0) = 1 of chainfull's last level; over 0 .. 2^a - 1, f(a, 1).
 std::int64_t ones_base(std::int64_t a, std::int64_t from, std::int64_t to);
-
-// The terms f(c, 1) = 2^c of chainmix's last level, level 2; over 0 .. 2^a - 1, f(a, 2).
+// The terms f(c, 1) = 2^c of chainmix's last level; over 0 .. 2^a - 1, f(a, 2).
 std::int64_t powers_base(std::int64_t a, std::int64_t from, std::int64_t to);
-
 #if defined(__x86_64__)
 std::int64_t ones_avx2(std::int64_t a, std::int64_t from, std::int64_t to);
 std::int64_t ones_avx512(std::int64_t a, std::int64_t from, std::int64_t to);
@@ -41,15 +38,8 @@ struct Features {
 // Whether a processor with the features cpu runs the sweeps built for isa; the AVX-512
 // ones need AVX2 too, for the short ranges that they leave to the AVX2 ones.
 constexpr bool runs(Features cpu, Isa isa) {
-  switch (isa) {
-    case Isa::base:
-      return true;
-    case Isa::avx2:
-      return cpu.avx2;
-    case Isa::avx512:
-      return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
-  }
-  return false;
+  if (isa == Isa::avx512) return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
+  return isa == Isa::base || cpu.avx2;
 }
 
 // The widest instruction set, up to widest, whose sweeps cpu runs.
@@ -87,13 +77,13 @@ inline bool has_avx512() {
   return runs(this_processor(), Isa::avx512);
 }
 
-// The instruction set whose sweeps the programs use, the one choice of them all.
+// The instruction set whose sweeps the programs use: the one choice of them all.
 inline Isa chosen_isa() {
   return choose(this_processor(), widest_isa);
 }
 
-// A last level's kernels for one instruction set: the sweep of a range of it, and the
-// smallest a whose whole level the walk gives to the sweep, summing smaller ones itself.
+// A last level's kernels for one instruction set: the sweep of a range, and the smallest
+// a whose whole level the walk gives to the sweep, summing smaller ones itself.
 struct Kernels {
   Sweep sweep;
   std::int64_t whole_from;
@@ -102,14 +92,13 @@ struct Kernels {
 // The kernels of one last level, a row for each instruction set in the order of Isa.
 using KernelTable = std::array<Kernels, 3>;
 
-// The row of `table` for chosen_isa(): the one choice of a program's kernels.
+// The row of `table` for chosen_isa().
 inline Kernels chosen(const KernelTable& table) {
   return table[static_cast<std::size_t>(chosen_isa())];
 }
 
-// The kernels of chainfull's last level (ones.cpp) and of chainmix's (powers.cpp), and
-// those of the row that the program uses, chosen once at start-up, each a variable of
-// its own: one struct of them changes clang 14's machine code of the walk.
+// Each last level's table, and the row the program uses, chosen at start-up, each a
+// variable of its own: one struct of them changes clang 14's machine code of the walk.
 extern const KernelTable ones_table;
 extern const Sweep ones;
 extern const KernelTable powers_table;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The trace of a walk: in a build with CHAIN_TRACE defined, every value the walk visits
-// is written on standard error as it is visited; in every other build, nothing is.
+// In a build with CHAIN_TRACE defined, every value the walk visits is written on
+// standard error as it is visited; in every other build, nothing is.
 
 #include <cinttypes>
 #include <cstdint>
