@@ -123,7 +123,7 @@ void products(std::int64_t n) {
       "vpaddq %%zmm8, %%zmm9, %%zmm9\n\t"
       "vpsrlq $32, %%zmm9, %%zmm9\n\t"
       "vpsubq %%zmm15, %%zmm9, %%zmm8\n\t"
-      "vpminuq %%zmm8, %%zmm9, %%zmm\\x\n\t"
+      "vpminud %%zmm8, %%zmm9, %%zmm\\x\n\t"
       ".endr\n\t"
       "decq %[n]\n\tjnz 1b"
       : [n] "+r"(n)
@@ -276,7 +276,7 @@ void products_serial(std::int64_t n) {
       "vpaddq %%zmm8, %%zmm9, %%zmm9\n\t"
       "vpsrlq $32, %%zmm9, %%zmm9\n\t"
       "vpsubq %%zmm15, %%zmm9, %%zmm8\n\t"
-      "vpminuq %%zmm8, %%zmm9, %%zmm0\n\t"
+      "vpminud %%zmm8, %%zmm9, %%zmm0\n\t"
       ".endr\n\t"
       "decq %[n]\n\tjnz 1b"
       : [n] "+r"(n)

@@ -30,24 +30,31 @@ namespace chain {
   return _mm512_maskz_mul_epu32(0xff, x, y);
 }
 
+// u mod `mod` in each 64-bit lane, for lanes below 2 mod: in the low 32 bits the smaller
+// of u and u - mod, which wraps above u if u < mod (2 mod < 2^31), in the high 32 bits 0.
+// (The 32-bit minimum runs beside the multiplications, the 64-bit one on their units; it
+// is masked, as the plain form makes g++ 12 warn.)
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i reduce_lanes(
+    __m512i u) {
+  return _mm512_maskz_min_epu32(0xffff, u, _mm512_sub_epi64(u, splat(mod)));
+}
+
 // x y 2^-32 mod `mod` in each 64-bit lane of `where`, x's lane elsewhere, for lanes in
 // 0 .. mod - 1. With t = x y and q = -t mod^-1 mod 2^32, (t + q mod) / 2^32 is below
-// 2 mod, and is reduced as a sum is.
+// 2 mod, and is reduced as a sum is; the shift keeps x in the other lanes.
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i montgomery(
     __m512i x, __m512i y, __mmask8 where) {
   const __m512i t = mul_low(x, y);
   const __m512i q = mul_low(t, splat(std::uint32_t{0} - mod_inverse));
-  const auto u = reinterpret_cast<__m512i>(
-      reinterpret_cast<__v8du>(_mm512_add_epi64(t, mul_low(q, splat(mod)))) >> 32);
-  return _mm512_mask_min_epu64(x, where, u, _mm512_sub_epi64(u, splat(mod)));
+  return reduce_lanes(
+      _mm512_mask_srli_epi64(x, where, _mm512_add_epi64(t, mul_low(q, splat(mod))), 32));
 }
 
 // (s + t) mod `mod` in each 64-bit lane of `where`, s's lane elsewhere, for lanes in
-// 0 .. mod - 1: s + t - mod, when negative, is far above s + t unsigned.
+// 0 .. mod - 1.
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i add_mod_lanes(
     __m512i s, __m512i t, __mmask8 where) {
-  const __m512i u = _mm512_add_epi64(s, t);
-  return _mm512_mask_min_epu64(s, where, u, _mm512_sub_epi64(u, splat(mod)));
+  return reduce_lanes(_mm512_mask_add_epi64(s, where, s, t));
 }
 
 // Lane j of the bits 8r .. 8r + 7 of m, as a mask of the lanes of vector r.
@@ -63,24 +70,22 @@ constexpr __mmask8 lanes_of(std::uint64_t m) {
   return unknown(_cvtmask64_u64(m));
 }
 
-// Step k of powers_of_two() for every vector r: for k >= 1 the squares in the lanes whose
-// exponent is at least 2^k, then the products in those whose bit k is set.
+// Step k of powers_of_two() for every vector r: for k >= 1 the squares, in every lane,
+// then the products in the lanes whose bit k is set.
 template <int... r>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void power_step(
     int k, __m512i exponents, __m512i (&square)[sizeof...(r)],
     __m512i (&power)[sizeof...(r)], std::integer_sequence<int, r...>) {
+  if (k > 0) ((square[r] = montgomery(square[r], square[r], 0xff)), ...);
   const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << k));
-  if (k > 0) {
-    const std::uint64_t above = mask_bits(_mm512_cmpge_epu8_mask(exponents, bit));
-    ((square[r] = montgomery(square[r], square[r], lanes_of<r>(above))), ...);
-  }
   const std::uint64_t odd = mask_bits(_mm512_test_epi8_mask(exponents, bit));
   ((power[r] = montgomery(power[r], square[r], lanes_of<r>(odd))), ...);
 }
 
 // Lane j of power[r] = 2^e mod `mod`, for the exponent e < 2^bits in byte 8r + j of
 // `exponents`, n <= 8: binpow's multiplications lane by lane, from the lowest bit up, on
-// 2 in Montgomery's form and a power from a plain 1, so that it comes out plain.
+// 2 in Montgomery's form and a power from a plain 1, so that it comes out plain; the
+// squares up to 2^(2^(bits - 1)) in every lane, which masks would cost more than.
 template <int bits, int n>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_of_two(
     __m512i exponents, __m512i (&power)[n]) {

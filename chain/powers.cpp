@@ -15,13 +15,11 @@ namespace {
 
 #if defined(__x86_64__)
 
-// A group: the values of `blocks` blocks, their powers in `group_vectors` vectors of
-// `zmm_lanes` 64-bit lanes.
-constexpr int blocks = 4;
-constexpr int group_values = blocks * block_values;
+// A group: 64 values, counted in the byte lanes of one vector, their powers in
+// `group_vectors` vectors of `zmm_lanes` 64-bit lanes.
+constexpr int group_values = 64;
 constexpr int zmm_lanes = 8;
 constexpr int group_vectors = group_values / zmm_lanes;
-static_assert(block_values % zmm_lanes == 0 && group_values == 64);
 
 // powers_of_two<bits>(exponents, out), without the top steps that no lane takes.
 template <int bits>
@@ -36,28 +34,19 @@ template <int bits>
 }
 
 // Adds 2^c of each value i + k, from <= k < to, of the group at i to lane k % zmm_lanes
-// of sums[k / zmm_lanes], for chunks_of(a) = chunks, every count c below 2^bits.
-template <int chunks, int bits>
+// of sums[k / zmm_lanes], for chunks_of<8>(a) = pieces, every count c below 2^bits.
+template <int pieces, int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
     std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[group_vectors]) {
-  std::uint16_t c[blocks][block_values];
-#pragma GCC unroll 8
-  for (std::int64_t b = 0; b < blocks; ++b)
-    count_block<32, chunks>(i + b * block_values, a, c[b]);
+  Bytes<group_values> c;
+  count_bytes<group_values, pieces>(i, a, c);
   if constexpr (tracing) {
-    for (int k = from; k < to; ++k)
-      trace(2, i + k, c[k / block_values][k % block_values]);
+    for (int k = from; k < to; ++k) trace(2, i + k, c[k]);
   }
   const std::uint64_t live = ((std::uint64_t{2} << (to - 1)) - 1) >> from << from;
-  // The counts as the bytes of one vector, 0 out of the range; the permutation undoes
-  // the packing's interleave. (Masked forms: the plain ones make g++ 12 warn.)
-  __m512i low;
-  __m512i high;
-  std::memcpy(&low, &c[0][0], sizeof low);
-  std::memcpy(&high, &c[blocks / 2][0], sizeof high);
-  const __m512i counts = _mm512_maskz_permutexvar_epi64(
-      0xff, __m512i{0, 2, 4, 6, 1, 3, 5, 7}, _mm512_packus_epi16(low, high));
-  const __m512i exponents = _mm512_maskz_mov_epi8(live, counts);
+  // The counts out of the range made 0. (A masked move: the plain one makes g++ 12 warn.)
+  const __m512i exponents =
+      _mm512_maskz_mov_epi8(live, reinterpret_cast<const __m512i&>(c));
   __m512i powers_of[group_vectors];
   powers_up_to<bits>(exponents, powers_of);
 #pragma GCC unroll 8
@@ -90,8 +79,8 @@ template <int n>
   return lane[0];
 }
 
-// powers_avx512() for from < to, chunks_of(a) = chunks and a < 2^bits.
-template <int chunks, int bits>
+// powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits.
+template <int pieces, int bits>
 [[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
                                                                  std::int64_t from,
                                                                  std::int64_t to) {
@@ -100,7 +89,7 @@ template <int chunks, int bits>
   for (std::int64_t i = from - from % group_values; i < to; i += group_values) {
     const std::int64_t first = from > i ? from - i : 0;
     const std::int64_t end = to - i < group_values ? to - i : group_values;
-    powers_group<chunks, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
+    powers_group<pieces, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
                                sums);
   }
   return sum_of_lanes(sums);
@@ -139,12 +128,12 @@ template <int A>
   return sum_of_lanes(v);
 }
 
-// in_lanes[a] = powers_in_lanes<chunks_of(a), bit_width(a)>, counts being at most a, and
-// at least 3 bits, the fewest of an a that comes here (a >= 6).
+// in_lanes[a] = powers_in_lanes<chunks_of<8>(a), bit_width(a)>, counts being at most a,
+// and at least 3 bits, the fewest of an a that comes here (a >= 6).
 template <std::size_t... a>
 constexpr std::array<Sweep, sizeof...(a)> lanes_by_a(std::index_sequence<a...>) {
-  return {
-      powers_in_lanes<chunks_of(a), std::max(3, static_cast<int>(std::bit_width(a)))>...};
+  return {powers_in_lanes<chunks_of<8>(a),
+                          std::max(3, static_cast<int>(std::bit_width(a)))>...};
 }
 constexpr auto in_lanes = lanes_by_a(std::make_index_sequence<63>{});
 

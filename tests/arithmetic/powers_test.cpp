@@ -1,8 +1,8 @@
 // chainmix's sweeps of powers in vector lanes, in process: the Montgomery arithmetic of
 // the lanes against %, each lane's power against a power found another way, and the
-// sweeps against a slow sum, on ranges at every edge of a block, of a group of blocks
-// and of a chunk, and on random ones. Each path runs where the processor has it and is
-// skipped, with a message, where it has not.
+// sweeps against a slow sum, on ranges at every edge of a block, of a group of lanes
+// and of a piece and a chunk, and on random ones. Each path runs where the processor has
+// it and is skipped, with a message, where it has not.
 
 #include <gtest/gtest.h>
 
@@ -61,15 +61,17 @@ TEST(PowerSweeps, StretchesAtEveryEdgeMatchASlowSum) {
   for (const std::int64_t a : {1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17,
                                24, 31, 32, 33, 40, 47, 48, 49, 56, 61, 62}) {
     const std::int64_t n = values_below(a);
-    // Starts on a block (16 values) and a group of two (32), and one off either side,
-    // at the bottom, in the middle and at the top; lengths short of a group, on its
-    // edge, over one, of several and of a whole group of lanes plus one.
+    // Starts on a block (16 values) and on a group of the AVX-512 powers (64), and one
+    // off either side, at the bottom, in the middle and at the top; lengths short of
+    // the ranges that the AVX-512 sweep takes (32) and of a group, on their edges, over
+    // one group and over two.
     for (const std::int64_t from :
          {std::int64_t{0}, std::int64_t{1}, std::int64_t{15}, std::int64_t{16},
-          std::int64_t{17}, std::int64_t{31}, n / 2 - 1, n / 2, n - 97, n - 64, n - 33,
-          n - 32, n - 31, n - 17, n - 1}) {
+          std::int64_t{17}, std::int64_t{31}, std::int64_t{63}, std::int64_t{64},
+          std::int64_t{65}, n / 2 - 1, n / 2, n - 97, n - 65, n - 64, n - 33, n - 32,
+          n - 31, n - 17, n - 1}) {
       for (const std::int64_t length :
-           {0, 1, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 97}) {
+           {0, 1, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 97, 128, 129}) {
         const std::int64_t begin = std::clamp<std::int64_t>(from, 0, n);
         expect_sweeps(a, begin, std::min(n, begin + length));
       }

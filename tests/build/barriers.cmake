@@ -42,7 +42,7 @@ barrier(lanes-memory "GNU" chainmix chain/barriers.hpp
   asm volatile("" : : "r"(&v) : "memory");
 ]] [[#endif
 ]]
-  "powers_in_lanes<2, 5>.* has no loop whose turn holds the group")
+  "powers_avx2.* has no loop whose turn holds the [2-4] chunks")
 barrier(lanes-call-count "GNU;Clang" chainfull chain/bits.hpp
   [[      unknown_lanes(v[r]);
 ]] ""

@@ -468,17 +468,15 @@ const Pattern scalar_masks{"and[lq]?"};
 // A reduction of an addition in 32-bit lanes: g++'s minimum with the sum less the
 // modulus, clang's comparison before a blend or a masked move, SSE2's signed comparison.
 const Pattern lane_reductions{"v?pminud|v?pmaxud|v?pcmpgtd|vpcmpn?l[et]ud"};
-// A reduction in 64-bit lanes: a masked minimum, as the powers in lanes take it.
-const Pattern wide_reductions{"vpminuq"};
+// A reduction in 64-bit lanes, as the powers in lanes take it: the 32-bit minimum with
+// the lane less the modulus.
+const Pattern wide_reductions{"vpminud"};
 const Pattern multiplications{"vpmul(udq|ld|lq)"};
 
-// The number of 8-bit pieces and of 16-bit chunks that hold a value's bits 0 .. a - 1,
-// as the walk counts them.
+// The number of 8-bit pieces that hold a value's bits 0 .. a - 1, as the last levels
+// count them.
 int pieces_of(int a) {
   return a <= 8 ? 1 : (a + 7) / 8;
-}
-int chunks_of(int a) {
-  return a <= 16 ? 1 : (a + 15) / 16;
 }
 
 // The sweep of ones in vectors of `bytes` bytes (for AVX-512, those of 32 bytes too for
@@ -510,48 +508,47 @@ Kernel ones_kernel(const std::string& function, int bytes) {
   return k;
 }
 
-// The AVX-512 powers of a group of `blocks` blocks of 16 values, each block counted in a
-// 32-byte vector (8 masks a chunk), and their values' powers in `vectors` vectors of 8
+// The AVX-512 powers of a group of values counted in the byte lanes of one vector, a
+// mask a bit of the largest a, `masks`, and their powers in `vectors` vectors of 8
 // 64-bit lanes: on the path of the widest exponents, bits - 1 squares and `bits`
 // products a vector, 3 multiplications and a reduction each, and `sums` reduced
 // additions of vectors of powers.
-Turn powers_turn(const std::string& shape, int blocks, int chunks, int vectors, int bits,
-                 int sums) {
+Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int sums) {
   const int products = vectors * (2 * bits - 1);
-  return {
-      shape,
-      {{vector_masks, 8L * chunks * blocks, "a mask a bit of each chunk of each block"},
-       {multiplications, 3L * products, "three a Montgomery product"},
-       {wide_reductions, products + sums,
-        "a reduction a product, and one an addition of vectors"}}};
+  return {shape,
+          {{vector_masks, masks, "a mask a bit of the largest a"},
+           {multiplications, 3L * products, "three a Montgomery product"},
+           {wide_reductions, products + sums,
+            "a reduction a product, and one an addition of vectors"}}};
 }
 
 // The sweep of powers of every kernel that powers_avx512 chooses for some a (5 <= a <=
-// 62 and, in process, any a): powers_in_lanes<chunks, bit_width(a)>, four blocks a turn
-// of its loop in 8 vectors of powers, and the whole levels of a = 3 to 5 in 2^a / 8
-// vectors, with no loop.
+// 62 and, in process, any a): powers_in_lanes<pieces, bit_width(a)>, a group of 64
+// values a turn of its loop in 8 vectors of powers, and the whole levels of a = 3 to 5
+// in 2^a / 8 vectors, with no loop.
 std::vector<Kernel> avx512_power_kernels() {
   std::vector<Kernel> kernels;
-  std::map<std::pair<int, int>, bool> shapes;
+  // Each shape (pieces, bits) and the largest a it counts.
+  std::map<std::pair<int, int>, int> shapes;
   for (int a = 0; a <= 62; ++a) {
     const int bits =
         std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(a))));
-    shapes[{bits <= 5 && a <= 16 ? 1 : chunks_of(a), bits}] = true;
+    shapes[{pieces_of(a), bits}] = a;
   }
-  for (const auto& [shape, _] : shapes) {
-    const auto [chunks, bits] = shape;
-    const std::string args = std::to_string(chunks) + ", " + std::to_string(bits);
+  for (const auto& [shape, largest] : shapes) {
+    const auto [pieces, bits] = shape;
+    const std::string args = std::to_string(pieces) + ", " + std::to_string(bits);
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {powers_turn("group of <" + args + ">", 4, chunks, 8, bits, 8)},
+             {powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
              {}};
     kernels.push_back(k);
   }
   for (int a = 3; a <= 5; ++a) {
     const int vectors = (1 << a) / 8;
     // The vectors' powers are added together, one addition fewer than vectors.
-    Turn t = powers_turn("whole level of a = " + std::to_string(a), 1, 0, vectors,
+    Turn t = powers_turn("whole level of a = " + std::to_string(a), 0, vectors,
                          static_cast<int>(std::bit_width(static_cast<unsigned>(a))),
                          vectors - 1);
     Need& masks = t.needs.front();
