@@ -5,9 +5,10 @@
 // shift, a mask, an add), in byte lanes of 64-byte vectors from a = 5 up and in 4-bit
 // fields of one word below; every term is added, reduced, once; every power step is a
 // Montgomery product of 8 lanes; every value with 0 < c < a of a level above the last
-// calls the walk of (c, b - 1); and a level's sum joins the walk's sum by one serial
-// reduced addition. Each unit's cost is its measured throughput, but that serial one's,
-// which is its latency: so the floor overlaps everything it can.
+// has the walk of (c, b - 1), through a call where the walk makes one; and a level's sum
+// joins the walk's sum by one serial reduced addition. Each unit's cost is its measured
+// throughput, but that serial one's, which is its latency: so the floor overlaps
+// everything it can.
 
 #include <algorithm>
 #include <bit>
@@ -90,12 +91,20 @@ struct Floor {
   double values = 0, cycles = 0;
 };
 
+// Whether a value of count k, 0 < k < a, of level b at a calls the walk below it: not
+// above the last level, whose last levels chainfull has in line and chainmix for k = 1,
+// nor for k = 1 on the level above that at a <= 4, which walks (1, b - 1) in line.
+inline bool called(std::int64_t b, std::int64_t last, int a, int k, bool mix) {
+  if (b == last + 1) return mix && k >= 2;
+  return !(b == last + 2 && a <= 4 && k == 1);
+}
+
 // The floor of f(a, b) walked by chainfull (mix false: last level b = 1, a term of 1 a
 // value) or chainmix (mix true: last level b = 2, a power a value), for 1 <= a <= 62 and
 // b at or above the last level. A level b' at a' of the walk tests its bits, adds its
-// 2^a' - 1 terms, calls the walk of (c, b' - 1) for each of its C(a', c) values of
-// count 0 < c < a', and goes on at (a', b' - 1) for its last value; its sum then joins
-// the walk's by the serial addition, which the level's own work overlaps.
+// 2^a' - 1 terms, walks (c, b' - 1) for each of its C(a', c) values of count 0 < c < a',
+// through a call where called(), and goes on at (a', b' - 1) for its last value; its sum
+// then joins the walk's by the serial addition, which the level's own work overlaps.
 inline Floor walk_floor(const Units& u, int a, std::int64_t b, bool mix) {
   const std::int64_t last = mix ? 2 : 1;
   std::vector<Floor> below(static_cast<std::size_t>(a) + 1);
@@ -112,7 +121,8 @@ inline Floor walk_floor(const Units& u, int a, std::int64_t b, bool mix) {
       for (int k = 1; k < c; ++k) {
         const double m = binomial(c, k);
         f.values += m * below[static_cast<std::size_t>(k)].values;
-        f.cycles += m * (u.call + below[static_cast<std::size_t>(k)].cycles);
+        const double call = called(level, last, c, k, mix) ? u.call : 0;
+        f.cycles += m * (call + below[static_cast<std::size_t>(k)].cycles);
       }
       f.values += below[static_cast<std::size_t>(c)].values;
       f.cycles += below[static_cast<std::size_t>(c)].cycles;

@@ -15,20 +15,25 @@
 
 namespace chain {
 
-// s + level b of the walk at a = 1, its one value but the last, 0, adding 1 as a
-// constant, not as a value chosen between 1 and g's.
-template <Count g>
-[[gnu::always_inline]] inline std::int64_t add_level_of_one(std::int64_t s,
-                                                            std::int64_t b) {
-  const std::uint64_t n = level_counts<1>();
-  const std::int64_t c = field(n, 0);
-  trace(b, 0, c);
-  if (c == 0) [[likely]]
-    s = add_mod_rarely(s, 1);
-  else
-    s = add_mod_rarely(s, g(c, b - 1));
-  trace(b, 1, field(n, 1));
-  return s;
+// Whether levels b .. b - k + 1 at a = 1 have counts 0, made apart, tested by one branch;
+// if so, adds to s their terms 1, each to s - mod, reduced where that reaches 0.
+template <int k>
+[[gnu::always_inline]] inline bool add_levels_of_one(std::int64_t& s, std::int64_t b) {
+  std::uint64_t n[k];
+  std::int64_t any = 0;
+#pragma GCC unroll 16
+  for (int j = 0; j < k; ++j) any |= field(n[j] = level_counts<1>(), 0);
+  if (__builtin_expect(any != 0, 0)) return false;
+  std::int64_t low = s - mod;
+#pragma GCC unroll 16
+  for (int j = 0; j < k; ++j) {
+    trace(b - j, 0, field(n[j], 0));
+    if (++low == 0) [[unlikely]]
+      low = minus_mod(low + mod) - mod;
+    trace(b - j, 1, field(n[j], 1));
+  }
+  s = low + mod;
+  return true;
 }
 
 // s + level last_b + 1 + the last levels below it, for a walk at a whose values are
@@ -62,13 +67,10 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
   while (b > loop_end) {
     const std::int64_t stop =
         b - loop_end > levels_per_count ? b - levels_per_count : loop_end;
-    if constexpr (std::is_same_v<Shape, Small<1>>) {
-#pragma GCC unroll 8
-      for (; b > stop; --b) s = add_level_of_one<g>(s, b);
-    } else {
+    if constexpr (std::is_same_v<Shape, Small<1>>)
+      while (b - stop >= 16 && add_levels_of_one<16>(s, b)) b -= 16;
 #pragma GCC unroll 4
-      for (; b > stop; --b) s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
-    }
+    for (; b > stop; --b) s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
     if (swept<Shape> || b > loop_end) count_levels(uncounted, b, a, last_b);
   }
   if constexpr (peeled) {
@@ -105,6 +107,7 @@ template <Count g, std::int64_t last_b, LastLevel out_of_line, LastLevel in_line
   std::int64_t a = 1;
   std::int64_t s = 0;
   const std::int64_t levels = b - last_b;
+  while (b > last_b + 1 && add_levels_of_one<1>(s, b)) --b;
   for (; b > last_b + 1; --b) s = add_mod_rarely(s, level_but_last<g, Small<1>>(a, b));
   return end_of_walk<out_of_line, in_line, last_b, Small<1>>(s, a, last_b + levels);
 }

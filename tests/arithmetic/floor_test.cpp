@@ -26,10 +26,14 @@ TEST(Floor, WalksAddUpAsByHand) {
   const Case cases[] = {
       // 2^22 vectors of 28 bit tests, 2^24 lane additions and 4 to fold the lanes.
       {false, 28, 1, 268435456.0, 4194304.0 * 28 * 1.5 + (16777216.0 + 4) * 1.6},
-      // Level 2 (2 bit tests, 3 terms), two calls of the level of a = 1 (1 bit test, 2
-      // terms) and the last value's level of a = 2 (2 bit tests, 4 terms).
-      {false, 2, 2, 12,
-       (2 * 0.8 + 3 * 0.6) + 2 * (5.0 + 0.8 + 2 * 0.6) + (1.6 + 4 * 0.6)},
+      // Level 2 (2 bit tests, 3 terms), the last level of a = 1 twice in line (1 bit
+      // test, 2 terms) and the last value's level of a = 2 (2 bit tests, 4 terms).
+      {false, 2, 2, 12, (2 * 0.8 + 3 * 0.6) + 2 * (0.8 + 2 * 0.6) + (1.6 + 4 * 0.6)},
+      // Level 4 calls the walk of (1, 3) twice (two levels bound by the serial addition
+      // and the last), level 3 has the walk of (1, 2) twice in line, then '2 2' above.
+      {false, 2, 4, 40,
+       (2 * 0.8 + 3 * 0.6) + 2 * (5.0 + 3 * 2.0) + (2 * 0.8 + 3 * 0.6) + 2 * (2 * 2.0) +
+           11.4},
       // Two levels of a = 1, each bound by the serial addition, and the last level.
       {false, 1, 3, 6, 2.0 + 2.0 + (0.8 + 2 * 0.6)},
       // a = 3: 3 bit tests and one vector of 3 Montgomery steps (counts up to 3), its
@@ -37,11 +41,15 @@ TEST(Floor, WalksAddUpAsByHand) {
       {true, 3, 2, 8, 3 * 0.8 + 3 * 4.4 + 4 * 1.7},
       // a = 2: value by value, 4 products and 4 additions, is cheaper than a vector.
       {true, 2, 2, 4, 2 * 0.8 + 4 * 4.2 + 4 * 0.6},
-      // Level 3 at a = 2 calls chainmix's last level of a = 1 twice (its one value of
-      // count 1 takes one product, cheaper value by value) and goes on at a = 2.
+      // Level 3 at a = 2 has chainmix's last level of a = 1 twice in line (its one value
+      // of count 1 takes one product, cheaper value by value) and goes on at a = 2.
       {true, 2, 3, 12,
-       (2 * 0.8 + 3 * 0.6) + 2 * (5.0 + 0.8 + 4.2 + 2 * 0.6) +
-           (2 * 0.8 + 4 * 4.2 + 4 * 0.6)},
+       (2 * 0.8 + 3 * 0.6) + 2 * (0.8 + 4.2 + 2 * 0.6) + (2 * 0.8 + 4 * 4.2 + 4 * 0.6)},
+      // Level 3 at a = 3: the last level of a = 1 three times in line, that of a = 2
+      // three times through a call, then the last value's level of a = 3.
+      {true, 3, 3, 34,
+       (3 * 0.8 + 7 * 0.6) + 3 * (0.8 + 4.2 + 2 * 0.6) +
+           3 * (5.0 + 2 * 0.8 + 4 * 4.2 + 4 * 0.6) + (3 * 0.8 + 3 * 4.4 + 4 * 1.7)},
   };
   for (const Case& c : cases) {
     const floors::Floor f = floors::walk_floor(units, c.a, c.b, c.mix);

@@ -59,6 +59,7 @@ foreach(path "${CHAINFULL}" "${CHAINMIX}")
           "popcount")
   without(${program} "${text}" "v?pand[dq]?" "vector masks")
   without(${program} "${text}" "and[lq]?" "scalar masks")
+  without(${program} "${text}" "je" "jumps on a zero sum")
   if(program STREQUAL "chainfull")
     without(${program} "${text}" "v?pminud|v?pmaxud|v?pcmpgtd|vpcmpn?l[et]ud"
             "reductions of lane additions")

@@ -677,10 +677,27 @@ int main(int argc, char** argv) try {
       loops.outside.push_back(need);
     }
   }
+  // The long walks at a = 1, 16 levels a turn: the count of each, a mask by
+  // field_ones(1), and the reduction of each term's addition, a jump on its add's flag,
+  // which a compiler that made the additions as one would leave out.
+  {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx",
+                  static_cast<unsigned long long>(field_ones(1)));
+    Need masks;
+    masks.pattern.regex = std::string("and[lq]? \\$(0x") + hex + "|" +
+                          std::to_string(field_ones(1)) + "), ?.*";
+    masks.pattern.whole_line = true;
+    masks.minimum = 16;
+    masks.what = "the masks of the counts of 16 levels of a = 1";
+    loops.turns.push_back(
+        {"16 levels of a = 1",
+         {masks, {{"j[ez]"}, 16, "the reductions of their terms' additions"}}});
+  }
   kernels.push_back(loops);
   // The short walks at a = 1, level by level: a loop whose turn holds the count of a
-  // level's two values side by side, one mask by field_ones(1), and the reduced addition
-  // of its term.
+  // level's two values side by side, one mask by field_ones(1), and the reduction of its
+  // term's addition, a jump on its add's flag.
   Kernel short_walk{"long chain::short_walk_of_one<" + walk + ", " + last + ", " +
                         out_of_line +
                         ", &chain::(anonymous namespace)::last_level>(long)",
@@ -698,7 +715,7 @@ int main(int argc, char** argv) try {
     mask.minimum = 1;
     mask.what = "the mask of the count of a level of a = 1";
     Need reduction;
-    reduction.pattern.regex = "cmp[lq]?";
+    reduction.pattern.regex = "j[ez]";
     reduction.minimum = 1;
     reduction.what = "the reduction of the level's addition";
     short_walk.turns.push_back({"level of a = 1", {mask, reduction}});
