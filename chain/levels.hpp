@@ -141,18 +141,25 @@ constexpr auto term_below(std::int64_t b) {
 template <LastLevel in_line>
 inline constexpr bool last_level_in_line = false;
 
-// The term of a value of level last_b + 1 whose count is c: 1 for c = 0, else the last
-// level at a = c, in line for c = 1 or last_level_in_line; small levels' values counted.
+// The term of a value of level last_b + 1 of count c: 1 for c = 0, else the last level
+// at c, in line at c = 1 (the term too, for last_level_in_line); small ones counted.
 template <LastLevel out_of_line, LastLevel in_line>
 constexpr auto term_above_last(std::int64_t& visits) {
-  return [&visits](auto c) -> std::int64_t {
-    if (c == 0) [[likely]]
-      return 1;
-    visits += small_visits(static_cast<std::int64_t>(c));
-    if (c == 1 || last_level_in_line<in_line>)
+  if constexpr (last_level_in_line<in_line>)
+    return [&visits](auto c) __attribute__((always_inline))->std::int64_t {
+      if (c == 0) [[likely]]
+        return 1;
+      visits += small_visits(static_cast<std::int64_t>(c));
       return in_line(static_cast<std::int64_t>(c));
-    return out_of_line(static_cast<std::int64_t>(c));
-  };
+    };
+  else
+    return [&visits](auto c) -> std::int64_t {
+      if (c == 0) [[likely]]
+        return 1;
+      visits += small_visits(static_cast<std::int64_t>(c));
+      if (c == 1) return in_line(static_cast<std::int64_t>(c));
+      return out_of_line(static_cast<std::int64_t>(c));
+    };
 }
 
 // The sum of level last_b + 1, and the values of the small last levels below it.

@@ -7,14 +7,15 @@ namespace chain {
 namespace {
 
 // f(a, 2) for 1 <= a <= 62: 2^a powers f(c, 1) = 2^c; a small level value by value, a
-// larger one by the sweep, its values left uncounted for a <= 4. Counts c <= 4 have at
-// most two set bits.
+// larger one by the sweep, its values left uncounted for a <= 4. A count c <= a has at
+// most one set bit for a <= 2 and two for a <= 4: two_to<1> and two_to<2> call no
+// binpow<0>.
 [[gnu::always_inline]] inline std::int64_t last_level(std::int64_t a) {
   if (a < powers_whole_from) {
-    if (a == 1) return small_level<1>(2, two_to<3>);
-    if (a == 2) return small_level<2>(2, two_to<3>);
-    if (a == 3) return small_level<3>(2, two_to<3>);
-    return small_level<4>(2, two_to<3>);
+    if (a == 1) return small_level<1>(2, two_to<1>);
+    if (a == 2) return small_level<2>(2, two_to<1>);
+    if (a == 3) return small_level<3>(2, two_to<2>);
+    return small_level<4>(2, two_to<2>);
   }
   if (a <= 4) return powers(a, 0, values_below(a));
   return whole_level(powers, a, 2);
