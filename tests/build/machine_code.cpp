@@ -8,6 +8,12 @@
 // counted on the path through one turn of the kernel's loop that holds the most of it,
 // where a compiler that folded or shared any of them would leave fewer.
 
+// g++ 12 at -O3 warns, inside its own <string> header, of a string of this unit's
+// patterns as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
