@@ -53,10 +53,37 @@ constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
 
 // f(c, 1) = 2^c mod `mod` for a count c >= 0, with no call for c = 0 and no binpow<0>
 // for at most `unrolled` set bits.
+#if defined(__clang__)
 template <int unrolled = 7>
 constexpr auto two_to = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<unrolled>(2, static_cast<std::int64_t>(c));
 };
+#else
+// binpow<unrolled + 1>(a, b) in line at any -O, as g++ -O3 has it and -O2 does not, down
+// to the call of binpow<0>. (Forced with clang, it made more instructions at -O3.)
+template <int unrolled>
+[[gnu::always_inline]] constexpr std::int64_t binpow_in_line(std::int64_t a,
+                                                             std::int64_t b) {
+  for (;;) {
+    if (b == 0) return 1;
+    if (b == 1) return mulmod(a, 1);
+    if (b % 2 != 0) {
+      if constexpr (unrolled > 0)
+        return mulmod(a, binpow_in_line<unrolled - 1>(a, b - 1));
+      return mulmod(a, binpow<0>(a, b - 1));
+    }
+    a = mulmod(a, a);
+    b /= 2;
+  }
+}
+
+// In line, as g++ -O3 has it: at -O2 g++ calls its part for c > 0 out of line.
+template <int unrolled = 7>
+constexpr auto two_to = [](auto c) __attribute__((always_inline)) {
+  return c == 0 ? std::int64_t{1}
+                : binpow_in_line<unrolled>(2, static_cast<std::int64_t>(c));
+};
+#endif
 
 // mod^-1 mod 2^32 by Newton's x <- x (2 - mod x) from x = mod, right in its low 3 bits
 // (an odd number is its own inverse mod 8); each step doubles them.
