@@ -589,6 +589,14 @@ std::uint64_t field_ones(int a) {
   return ~std::uint64_t{0} / 15 >> (64 - 4 * (1 << a));
 }
 
+// The operand $`value` and the rest of its line, in hexadecimal as GNU's objdump writes
+// an immediate or in decimal as LLVM's does.
+std::string immediate(std::uint64_t value) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(value));
+  return std::string("\\$(0x") + hex + "|" + std::to_string(value) + "), ?.*";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -661,12 +669,7 @@ int main(int argc, char** argv) try {
     loops.also.push_back(std::move(name));
   }
   for (int a = 1; a <= 4; ++a) {
-    // GNU's objdump writes an immediate in hexadecimal, LLVM's in decimal.
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%llx",
-                  static_cast<unsigned long long>(field_ones(a)));
-    const std::string value =
-        std::string("\\$(0x") + hex + "|" + std::to_string(field_ones(a)) + "), ?.*";
+    const std::string value = immediate(field_ones(a));
     Need need;
     need.pattern.regex = (a < 4 ? "and[lq]? " : "movabsq? ") + value;
     need.pattern.whole_line = true;
@@ -687,12 +690,8 @@ int main(int argc, char** argv) try {
   // field_ones(1), and the reduction of each term's addition, a jump on its add's flag,
   // which a compiler that made the additions as one would leave out.
   {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%llx",
-                  static_cast<unsigned long long>(field_ones(1)));
     Need masks;
-    masks.pattern.regex = std::string("and[lq]? \\$(0x") + hex + "|" +
-                          std::to_string(field_ones(1)) + "), ?.*";
+    masks.pattern.regex = "and[lq]? " + immediate(field_ones(1));
     masks.pattern.whole_line = true;
     masks.minimum = 16;
     masks.what = "the masks of the counts of 16 levels of a = 1";
@@ -711,12 +710,8 @@ int main(int argc, char** argv) try {
                     {},
                     {}};
   {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%llx",
-                  static_cast<unsigned long long>(field_ones(1)));
     Need mask;
-    mask.pattern.regex = std::string("and[lq]? \\$(0x") + hex + "|" +
-                         std::to_string(field_ones(1)) + "), ?.*";
+    mask.pattern.regex = "and[lq]? " + immediate(field_ones(1));
     mask.pattern.whole_line = true;
     mask.minimum = 1;
     mask.what = "the mask of the count of a level of a = 1";
