@@ -14,7 +14,7 @@ macro(checked_deb)
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
        "set(DPKG_DEB [[${DPKG_DEB}]])\n"
-       "include([[${here}/build/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all https://example.org/)\n")
+       "include([[${here}/control.cmake]])\ncheck_control([[${OUT}/x.deb]] 1.0 all https://example.org/)\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
@@ -39,7 +39,7 @@ endfunction()
 function(calls code)
   file(WRITE "${OUT}/calls.cmake" "cmake_minimum_required(VERSION 3.25)\n"
        "set(TARGET [[${OUT}/target.cmake]])\n"
-       "include([[${here}/build/tree.cmake]])\ninclude([[${here}/build/examples.cmake]])\n${code}\n")
+       "include([[${here}/tree.cmake]])\ninclude([[${here}/examples.cmake]])\n${code}\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -P "${OUT}/calls.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(status "${status}" PARENT_SCOPE)
@@ -179,7 +179,7 @@ elseif(FAULT STREQUAL "gzip-fails")
   # The build's compression of a page, with a gzip that fails: the build must stop.
   file(WRITE "${OUT}/page.1" ".Dd December 20, 2026\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -DGZIP=false -DIN=${OUT}/page.1
-                          -DOUT=${OUT}/page.1.gz -P "${here}/../cmake/gzip.cmake"
+                          -DOUT=${OUT}/page.1.gz -P "${here}/../../cmake/gzip.cmake"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
   set(expected "execute_process failed command")
@@ -187,7 +187,7 @@ elseif(FAULT STREQUAL "configure-googletest")
   # A source tree whose suite configures without GoogleTest.
   file(WRITE "${OUT}/source/CMakeLists.txt"
        "cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n")
-  checker(build/configure.cmake -DSOURCE=${OUT}/source -DOUT=${OUT}/configure
+  checker(configure.cmake -DSOURCE=${OUT}/source -DOUT=${OUT}/configure
           -DGENERATOR=${GENERATOR} -DCOMPILER=${COMPILER} -DTOOLCHAIN=${TOOLCHAIN})
   set(expected "without GoogleTest the suite configured with status 0")
 elseif(FAULT STREQUAL "hardening-missing")
@@ -218,7 +218,7 @@ endforeach()
     COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${OUT}/build" COMMAND_ERROR_IS_FATAL ANY
                   OUTPUT_QUIET)
-  checker(build/hardening.cmake -DREADELF=${READELF}
+  checker(hardening.cmake -DREADELF=${READELF}
           -DHARDENED=relro,now,stack-protector,fortify -DBIN=${OUT}/build/bin
           -DCOMMANDS=${OUT}/build/compile_commands.json)
   set(expected "triprod: no GNU_RELRO segment" "triprod: not bound at start-up"
@@ -257,7 +257,7 @@ elseif(FAULT STREQUAL "package-homepage")
 elseif(FAULT STREQUAL "lint-warning")
   file(WRITE "${OUT}/man/chainfull.1" ".Dd December 20, 2026\n.Dt CHAINFULL 1\n.Os\n"
        ".Sh NAME\n.Nm chainfull \n.Nd a fixture\n")
-  checker(build/lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
+  checker(lint.cmake -DMANDOC=${MANDOC} -DPAGES=${OUT}/man)
   set(expected "chainfull.1 does not lint clean")
 elseif(FAULT MATCHES "^barriers-(.*)")
   # Not a fault but the tree that the barrier faults of one program share: a copy of the
@@ -281,7 +281,7 @@ elseif(FAULT MATCHES "^barriers-(.*)")
                     COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
     # file(COPY) keeps the files' times, and Ninja finds a copy put back up to date.
     file(COPY "${tree}/build/chain" "${tree}/build/bin" DESTINATION "${tree}/pristine")
-    include(${here}/build/barriers.cmake)
+    include(${here}/barriers.cmake)
     file(STRINGS "${tree}/build/CMakeCache.txt" ninja REGEX "^CMAKE_MAKE_PROGRAM:")
     string(REGEX REPLACE "^[^=]*=" "" ninja "${ninja}")
     execute_process(COMMAND "${ninja}" -C "${tree}/build" -t targets all
@@ -313,7 +313,7 @@ elseif(FAULT MATCHES "^barrier-(.*)")
   # rest. With another generator, each writes every file that a barrier fault changes
   # back as it was, makes its change and rebuilds all that either reaches.
   set(name ${CMAKE_MATCH_1})
-  include(${here}/build/barriers.cmake)
+  include(${here}/barriers.cmake)
   set(program ${barrier_${name}_program})
   cmake_path(GET OUT PARENT_PATH tree)
   set(tree "${tree}/barriers-${program}")
@@ -375,7 +375,7 @@ elseif(FAULT STREQUAL "registers-path")
     set(ENV{CHAIN_EXPECTED_PATH} avx2)
     set(expected "chainfull: the programs' functions used '', not 'ymm'")
   endif()
-  checker(build/registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
+  checker(registers.cmake -DEMULATOR=${EMULATOR} -DCHAINFULL=${CHAINFULL}
           -DCHAINMIX=${CHAINMIX} -DOUT=${OUT}/registers)
 else()
   message(FATAL_ERROR "no fixture for the fault '${FAULT}'")
