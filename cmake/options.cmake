@@ -31,6 +31,16 @@ if(NOT CHAIN_PATH MATCHES "^(auto|base|avx2|avx512)$")
   message(FATAL_ERROR "CHAIN_PATH is '${CHAIN_PATH}', not auto, base, avx2 or avx512")
 endif()
 option(CHAIN_HARDENING "Add the hardening flags that the flags given do not choose" ON)
+# The test suite's: where a cross build finds GoogleTest's sources to build, and the
+# factor of its time limits, which tests/CMakeLists.txt works out when it is empty.
+set(CHAIN_GTEST_SOURCE /usr/src/googletest
+    CACHE PATH "GoogleTest's sources, built for the target of a cross build")
+set(CHAIN_EMULATION_FACTOR "" CACHE STRING "How many times longer than optimised code \
+natively on an idle machine the tests may take (empty: worked out from the build)")
+if(NOT CHAIN_EMULATION_FACTOR MATCHES "^([1-9][0-9]*)?$")
+  message(FATAL_ERROR "CHAIN_EMULATION_FACTOR is '${CHAIN_EMULATION_FACTOR}', not a "
+                      "whole number from 1 up")
+endif()
 
 # The install components: programs, manuals, and the two files that Debian's layout
 # wants, each of which an option leaves out.
