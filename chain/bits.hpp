@@ -1,7 +1,7 @@
 #pragma once
 
 // Set bits counted, each bit of a value tested alone: one by one (the reference), in the
-// 4-bit fields of a word, and in vector lanes (16-bit chunks, or 8-bit pieces for ones).
+// 4-bit fields of a word, and in vector lanes by a value's 16-bit chunks or 8-bit pieces.
 
 #include <array>
 #include <cstdint>

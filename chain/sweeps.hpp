@@ -1,7 +1,7 @@
 #pragma once
 
-// The kernels of the walk's last level, for the baseline, AVX2 and AVX-512: a table a
-// program (ones.cpp, powers.cpp), its row chosen once, here.
+// The kernels of the walk's last level, for the baseline, AVX2 and AVX-512: a table for
+// each program (ones.cpp, powers.cpp), its row chosen once, here.
 
 #include <array>
 #include <cstddef>
