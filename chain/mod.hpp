@@ -38,17 +38,32 @@ inline std::int64_t add_mod_rarely(std::int64_t x, std::int64_t y) {
   return s >= mod ? minus_mod(s) : s;
 }
 
-// a^b mod `mod` for 0 <= a < mod and b >= 0, in calls nested at most popcount(b) + 1 <=
-// 64 deep: binpow<u> calls binpow<u - 1>, and binpow<0> itself. b = 1 skips binpow(a, 0).
 template <int unrolled = 0>
-constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
+constexpr std::int64_t binpow(std::int64_t a, std::int64_t b);
+
+// binpow<unrolled>(a, b), its steps in line; for in_line, those of binpow<unrolled - 1>
+// too, down to a call of binpow<0>, and otherwise a call of binpow<unrolled - 1>.
+template <int unrolled, bool in_line>
+[[gnu::always_inline]] constexpr std::int64_t binpow_steps(std::int64_t a,
+                                                           std::int64_t b) {
   for (;;) {
     if (b == 0) return 1;
     if (b == 1) return mulmod(a, 1);
-    if (b % 2 != 0) return mulmod(a, binpow<(unrolled > 0 ? unrolled - 1 : 0)>(a, b - 1));
+    if (b % 2 != 0) {
+      if constexpr (in_line && unrolled > 0)
+        return mulmod(a, binpow_steps<unrolled - 1, true>(a, b - 1));
+      return mulmod(a, binpow<(unrolled > 0 ? unrolled - 1 : 0)>(a, b - 1));
+    }
     a = mulmod(a, a);
     b /= 2;
   }
+}
+
+// a^b mod `mod` for 0 <= a < mod and b >= 0, in calls nested at most popcount(b) + 1 <=
+// 64 deep: binpow<u> calls binpow<u - 1>, and binpow<0> itself. b = 1 skips binpow(a, 0).
+template <int unrolled>
+constexpr std::int64_t binpow(std::int64_t a, std::int64_t b) {
+  return binpow_steps<unrolled, false>(a, b);
 }
 
 // f(c, 1) = 2^c mod `mod` for a count c >= 0, with no call for c = 0 and no binpow<0>
@@ -59,29 +74,12 @@ constexpr auto two_to = [](auto c) {
   return c == 0 ? std::int64_t{1} : binpow<unrolled>(2, static_cast<std::int64_t>(c));
 };
 #else
-// binpow<unrolled + 1>(a, b) in line at any -O, as g++ -O3 has it and -O2 does not, down
-// to the call of binpow<0>. (Forced with clang, it made more instructions at -O3.)
-template <int unrolled>
-[[gnu::always_inline]] constexpr std::int64_t binpow_in_line(std::int64_t a,
-                                                             std::int64_t b) {
-  for (;;) {
-    if (b == 0) return 1;
-    if (b == 1) return mulmod(a, 1);
-    if (b % 2 != 0) {
-      if constexpr (unrolled > 0)
-        return mulmod(a, binpow_in_line<unrolled - 1>(a, b - 1));
-      return mulmod(a, binpow<0>(a, b - 1));
-    }
-    a = mulmod(a, a);
-    b /= 2;
-  }
-}
-
-// In line, as g++ -O3 has it: at -O2 g++ calls its part for c > 0 out of line.
+// In line down to the call of binpow<0>, as g++ -O3 has it: at -O2 g++ calls its part for
+// c > 0 out of line. (Forced with clang, it made more instructions at -O3.)
 template <int unrolled = 7>
 constexpr auto two_to = [](auto c) __attribute__((always_inline)) {
   return c == 0 ? std::int64_t{1}
-                : binpow_in_line<unrolled>(2, static_cast<std::int64_t>(c));
+                : binpow_steps<unrolled, true>(2, static_cast<std::int64_t>(c));
 };
 #endif
 

@@ -54,6 +54,14 @@ template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b, class S
   }
 }
 
+// With clang, walk_at() is out of line for each shape: in one walk_loops() clang spilled
+// the shapes' values around their calls, the more so with a register kept for frames.
+#if defined(__clang__)
+template <Count g, std::int64_t last_b, class Shape, LastLevel out_of_line,
+          LastLevel in_line>
+[[gnu::noinline]] std::int64_t walk_at(std::int64_t a, std::int64_t b);
+#endif
+
 // f(a, b) for b > last_b by the loop over the levels at one a (A for Small<A>), with
 // g(c, b') = f(c, b') for c < a, out_of_line(a') = in_line(a') = f(a', last_b); for
 // A >= 2 level last_b + 2 is out of the loop, its terms of count 1 walked in line.
