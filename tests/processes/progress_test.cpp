@@ -212,8 +212,10 @@ std::string screen(const std::string& bytes, std::size_t width = 80,
 }
 
 // What a status line reads: its share in percent and its time left in seconds.
+// The time left as read, and the seconds of its last unit: the line rounds the time to
+// that unit, so the time it stands for lies within half of it either side.
 struct Reading {
-  double share, left;  // cppcheck-suppress unusedStructMember
+  double share, left, unit;  // cppcheck-suppress unusedStructMember
 };
 
 // What line reads when it is "START S% of TOTAL values, about N UNIT left", N a whole
@@ -232,11 +234,11 @@ std::optional<Reading> reading(const std::string& line, const std::string& start
       {"s", 1}, {"min", 60}, {"h", 3600}, {"days", 86400}, {"years", 365.25 * 86400}};
   const std::string after = line.substr(percent + middle.size());
   if (after == "more than 1000 years left")
-    return Reading{std::stod(share), 1000 * units.back().second};
+    return Reading{std::stod(share), 1000 * units.back().second, 0};
   const std::string about = "about ";
   if (after.rfind(about, 0) != 0) return std::nullopt;
   std::istringstream rest(after.substr(about.size()));
-  double left = 0;
+  double left = 0, last_unit = 0;
   std::string word;
   std::vector<std::string> seen;  // the units read, in order
   for (long n = 0; rest >> n >> word;) {
@@ -244,6 +246,7 @@ std::optional<Reading> reading(const std::string& line, const std::string& start
                                    [&](const auto& u) { return u.first == word; });
     if (n < 1 || unit == units.end()) return std::nullopt;
     left += static_cast<double>(n) * unit->second;
+    last_unit = unit->second;
     seen.push_back(word);
   }
   rest.clear();
@@ -252,7 +255,7 @@ std::optional<Reading> reading(const std::string& line, const std::string& start
   const bool units_read =
       seen.size() == 1 || (seen == std::vector<std::string>{"h", "min"});
   if (!ends || !units_read) return std::nullopt;
-  return Reading{std::stod(share), left};
+  return Reading{std::stod(share), left, last_unit};
 }
 
 using clock = std::chrono::steady_clock;
@@ -715,8 +718,10 @@ TEST(Terminal, AStopDoesNotCountTowardsTheTimeLeft) {
   const std::optional<Reading> before = reading(lines[shown_before - 1], start, total);
   const std::optional<Reading> after = reading(lines[shown_before], start, total);
   ASSERT_TRUE(before && after) << shown(r.err);
-  // Within a quarter, and a second for the rounding of both figures.
-  EXPECT_NEAR(after->left, before->left, before->left / 4 + 1)
+  // Within a quarter, and half a unit for the rounding of each figure ("about 3 days"
+  // and then "about 2 days" may both stand for 2.5 days).
+  EXPECT_NEAR(after->left, before->left,
+              before->left / 4 + (before->unit + after->unit) / 2)
       << lines[shown_before - 1] << " then " << lines[shown_before];
   EXPECT_EQ(screen(r.err).find('\n'), std::string::npos) << shown(r.err);
 }
