@@ -51,6 +51,11 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
     if constexpr (std::is_same_v<Shape, Small<1>>)
       while (b - stop >= 16 && add_levels_of_one<16>(s, b)) b -= 16;
     if constexpr (peeled) {
+      // Far above the last level the walks of count 1 are long: called, the levels
+      // unrolled.
+#pragma GCC unroll 4
+      for (; b > stop && b > last_b + 1 + short_walk_levels; --b)
+        s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
       for (; b > stop; --b)
         s = add_mod_rarely(s, level_of_small<g, last_b, Shape, out_of_line, in_line>(b));
     } else {

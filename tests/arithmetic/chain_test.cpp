@@ -557,9 +557,10 @@ std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   return s % mod;
 }
 
+// b up to 12: at a = 2 .. 4 the levels far above the last call the walks of count 1.
 TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
-    for (std::int64_t b = 2; b <= 8; ++b) {
+    for (std::int64_t b = 2; b <= 12; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
       EXPECT_EQ(walk_with_stand_ins<1>(a, b),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
