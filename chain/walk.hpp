@@ -7,51 +7,32 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "bits.hpp"
 #include "levels.hpp"
 #include "mod.hpp"
-#include "trace.hpp"
+#include "short_walks.hpp"
 #include "visits.hpp"
 
 namespace chain {
 
-// Whether levels b .. b - k + 1 at a = 1 have counts 0, made apart, tested by one branch;
-// if so, adds to s their terms 1, each to s - mod, reduced where that reaches 0.
-template <int k>
-[[gnu::always_inline]] inline bool add_levels_of_one(std::int64_t& s, std::int64_t b) {
-  std::uint64_t n[k];
-  std::int64_t any = 0;
-#pragma GCC unroll 16
-  for (int j = 0; j < k; ++j) any |= field(n[j] = level_counts<1>(), 0);
-  if (__builtin_expect(any != 0, 0)) return false;
-  std::int64_t low = s - mod;
-#pragma GCC unroll 16
-  for (int j = 0; j < k; ++j) {
-    trace(b - j, 0, field(n[j], 0));
-    if (++low == 0) [[unlikely]]
-      low = minus_mod(low + mod) - mod;
-    trace(b - j, 1, field(n[j], 1));
-  }
-  s = low + mod;
-  return true;
+// walk_of_one() out of line, for the short walks that walk() makes: those of count 1 of
+// the levels of a >= 5 and of a = 2 .. 4 far above the last, and those at a = 1 itself.
+template <Count g, std::int64_t last_b, LastLevel out_of_line, LastLevel in_line>
+[[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
+  return walk_of_one<g, last_b, out_of_line, in_line>(b);
 }
 
-// s + level last_b + 1 + the last levels below it, for a walk at a whose values are
-// counted here: for Small, those of all its levels from `uncounted` down at once.
-template <LastLevel out_of_line, LastLevel in_line, std::int64_t last_b, class Shape>
-[[gnu::always_inline]] inline std::int64_t end_of_walk(std::int64_t s, std::int64_t a,
-                                                       std::int64_t uncounted) {
-  const AboveLast above = level_above_last<out_of_line, in_line, last_b, Shape>(a);
-  s = add_mod_rarely(s, above.sum);
-  if constexpr (swept<Shape>) {
-    count_visits(values_below(a), last_b);
-    count_visits(above.visits, last_b);
-    return add_mod(s, in_line(a));
-  } else {
-    constexpr int A = Shape::a;
-    count_visits(((uncounted - last_b) << A) + above.visits + values_below(A), last_b);
-    return add_mod(s, in_line(A));
-  }
+// level_but_last<g, Shape>() for a = A >= 2, its short walks of count 1 in line.
+template <Count g, std::int64_t last_b, class Shape, LastLevel out_of_line,
+          LastLevel in_line>
+[[gnu::always_inline]] inline std::int64_t level_of_small(std::int64_t b) {
+  return small_but_last<Shape::a>(
+      b, [b](auto c) __attribute__((always_inline)) {
+        if (c == 0) [[likely]]
+          return std::int64_t{1};
+        if (c == 1 && b - 1 - last_b <= short_walk_levels)
+          return walk_of_one<g, last_b, out_of_line, in_line>(b - 1);
+        return g(static_cast<std::int64_t>(c), b - 1);
+      });
 }
 
 // With clang, walk_at() is out of line for each shape: in one walk_loops() clang spilled
@@ -64,7 +45,7 @@ template <Count g, std::int64_t last_b, class Shape, LastLevel out_of_line,
 
 // f(a, b) for b > last_b by the loop over the levels at one a (A for Small<A>), with
 // g(c, b') = f(c, b') for c < a, out_of_line(a') = in_line(a') = f(a', last_b); for
-// A >= 2 level last_b + 2 is out of the loop, its terms of count 1 walked in line.
+// A >= 2 the short walks of count 1 in line, and level last_b + 2 out of the loop.
 template <Count g, std::int64_t last_b, class Shape, LastLevel out_of_line,
           LastLevel in_line>
 std::int64_t walk_at(std::int64_t a, std::int64_t b) {
@@ -77,21 +58,23 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
         b - loop_end > levels_per_count ? b - levels_per_count : loop_end;
     if constexpr (std::is_same_v<Shape, Small<1>>)
       while (b - stop >= 16 && add_levels_of_one<16>(s, b)) b -= 16;
+    if constexpr (peeled) {
+      // Far above the last level the walks of count 1 are long: called, the levels
+      // unrolled.
 #pragma GCC unroll 4
-    for (; b > stop; --b) s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
+      for (; b > stop && b > last_b + 1 + short_walk_levels; --b)
+        s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
+      for (; b > stop; --b)
+        s = add_mod_rarely(s, level_of_small<g, last_b, Shape, out_of_line, in_line>(b));
+    } else {
+#pragma GCC unroll 4
+      for (; b > stop; --b) s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
+    }
     if (swept<Shape> || b > loop_end) count_levels(uncounted, b, a, last_b);
   }
   if constexpr (peeled) {
-    if (b == last_b + 2) {
-      const auto term = [](auto c) __attribute__((always_inline)) {
-        if (c == 0) [[likely]]
-          return std::int64_t{1};
-        if (c == 1)
-          return end_of_walk<out_of_line, in_line, last_b, Small<1>>(0, 1, last_b + 1);
-        return g(static_cast<std::int64_t>(c), last_b + 1);
-      };
-      s = add_mod_rarely(s, small_but_last<Shape::a>(b, term));
-    }
+    if (b == last_b + 2)
+      s = add_mod_rarely(s, level_of_small<g, last_b, Shape, out_of_line, in_line>(b));
   }
   return end_of_walk<out_of_line, in_line, last_b, Shape>(s, a, uncounted);
 }
@@ -104,21 +87,6 @@ template <LastLevel last_level>
 
 template <LastLevel last_level, std::int64_t last_b>
 [[gnu::noinline]] std::int64_t walk_loops(std::int64_t a, std::int64_t b);
-
-// The most levels above the last of a walk at a = 1 that short_walk_of_one() takes.
-inline constexpr std::int64_t short_walk_levels = 8;
-
-// walk_at<g, last_b, Small<1>, ...>(1, b) for b - last_b <= short_walk_levels, level by
-// level, in a function of its own that needs few registers.
-template <Count g, std::int64_t last_b, LastLevel out_of_line, LastLevel in_line>
-[[gnu::noinline]] std::int64_t short_walk_of_one(std::int64_t b) {
-  std::int64_t a = 1;
-  std::int64_t s = 0;
-  const std::int64_t levels = b - last_b;
-  while (b > last_b + 1 && add_levels_of_one<1>(s, b)) --b;
-  for (; b > last_b + 1; --b) s = add_mod_rarely(s, level_but_last<g, Small<1>>(a, b));
-  return end_of_walk<out_of_line, in_line, last_b, Small<1>>(s, a, last_b + levels);
-}
 
 // f(a, b) for 1 <= a <= 62 and b >= last_b >= 1, where last_level(a') = f(a', last_b),
 // its values left uncounted for a' <= 4.

@@ -537,18 +537,18 @@ std::int64_t walk_with_stand_ins(std::int64_t a, std::int64_t b) {
 // What walk_with_stand_ins<last_b>(a, b) must give, by the recursion as defined: the
 // sum over every i < 2^a of the term of its count c, which is 1 for c = 0,
 // large_last_level(c) when level b - 1 is level last_b, else large_term(c, b - 1) for
-// c < a and, for the one value with c = a, the walk of a at level b - 1; at level
-// last_b + 2 of 2 <= a <= 4, which walk_at() takes out of its loop, c = 1 has the walk
-// of 1 at level b - 1 too. Summed in 64 bits (2^a terms below 2^30 each, for a <= 8)
-// and reduced once.
+// c < a and, for the one value with c = a, the walk of a at level b - 1; for 2 <= a <= 4,
+// whose short walks of count 1 walk_at() takes in line, c = 1 has the walk of 1 at
+// level b - 1 too where that walk is short. Summed in 64 bits (2^a terms below 2^30
+// each, for a <= 8) and reduced once.
 std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   if (b == last_b) return static_cast<std::uint64_t>(large_last_level(a));
-  const bool peeled = b == last_b + 2 && a >= 2 && a <= 4;
+  const bool short_walk = a >= 2 && a <= 4 && b - 1 - last_b <= short_walk_levels;
   std::uint64_t s = 0;
   for (std::int64_t i = 0; i < std::int64_t{1} << a; ++i) {
     const auto c =
         static_cast<std::int64_t>(__builtin_popcountll(static_cast<std::uint64_t>(i)));
-    const bool walked = c == a || (peeled && c == 1);
+    const bool walked = c == a || (short_walk && c == 1);
     s += c == 0            ? 1
          : b - 1 == last_b ? static_cast<std::uint64_t>(large_last_level(c))
          : walked          ? walk_oracle(c, b - 1, last_b) % mod
@@ -557,9 +557,10 @@ std::uint64_t walk_oracle(std::int64_t a, std::int64_t b, std::int64_t last_b) {
   return s % mod;
 }
 
+// b up to 12: at a = 2 .. 4 the levels far above the last call the walks of count 1.
 TEST(Walk, LevelSumsPastTwiceTheModulusAreReduced) {
   for (std::int64_t a = 1; a <= 8; ++a) {
-    for (std::int64_t b = 2; b <= 8; ++b) {
+    for (std::int64_t b = 2; b <= 12; ++b) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b));
       EXPECT_EQ(walk_with_stand_ins<1>(a, b),
                 static_cast<std::int64_t>(walk_oracle(a, b, 1)));
