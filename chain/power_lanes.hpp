@@ -3,6 +3,9 @@
 // Powers of two in the 64-bit lanes of AVX-512 vectors, for chainmix's last level: binpow
 // run lane by lane under masks, by Montgomery multiplication with R = 2^32.
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -82,6 +85,14 @@ template <int... r>
   ((power[r] = montgomery(power[r], square[r], lanes_of<r>(odd))), ...);
 }
 
+// The start of binpow's steps in every lane: square = 2 in Montgomery's form, power a
+// plain 1, neither known to the compiler, so that each lane computes its own power.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void start_powers(
+    __m512i& square, __m512i& power) {
+  square = unknown_zmm(splat(montgomery_form(2)));
+  power = unknown_zmm(splat(1));
+}
+
 // Lane j of power[r] = 2^e mod `mod`, for the exponent e < 2^bits in byte 8r + j of
 // `exponents`, n <= 8: binpow's multiplications lane by lane, from the lowest bit up, on
 // 2 in Montgomery's form and a power from a plain 1, so that it comes out plain; the
@@ -92,13 +103,69 @@ template <int bits, int n>
   static_assert(n <= 8);
   __m512i square[n];
 #pragma GCC unroll 8
-  for (int r = 0; r < n; ++r) {
-    square[r] = unknown_zmm(splat(montgomery_form(2)));
-    power[r] = unknown_zmm(splat(1));
-  }
+  for (int r = 0; r < n; ++r) start_powers(square[r], power[r]);
 #pragma GCC unroll 8
   for (int k = 0; k < bits; ++k)
     power_step(k, exponents, square, power, std::make_integer_sequence<int, n>{});
+}
+
+// A group: 64 values, counted in the byte lanes of one vector, their powers in
+// `group_vectors` vectors of `zmm_lanes` 64-bit lanes.
+constexpr int group_values = 64;
+constexpr int zmm_lanes = 8;
+constexpr int group_vectors = group_values / zmm_lanes;
+
+// The ones of k, bit by bit, at compile time.
+constexpr int ones_of(std::uint64_t k) {
+  int n = 0;
+  for (; k != 0; k >>= 1) n += static_cast<int>(k & 1);
+  return n;
+}
+
+// The lanes of vector r of a whole group, as a mask of the group's values k: the values
+// by the ones of k, most first, 8 a vector, so that a vector's counts lie close together.
+constexpr std::array<std::uint64_t, group_vectors> vector_lanes = [] {
+  std::array<std::uint64_t, group_vectors> lanes{};
+  int placed = 0;
+  for (int n = 6; n >= 0; --n) {
+    for (int k = 0; k < group_values; ++k) {
+      if (ones_of(static_cast<std::uint64_t>(k)) != n) continue;
+      lanes[static_cast<std::size_t>(placed / zmm_lanes)] |= std::uint64_t{1} << k;
+      ++placed;
+    }
+  }
+  return lanes;
+}();
+
+// The bits that some count base + ones_of(k) of the values k of `lanes` has (or_counts)
+// and the steps that the largest takes (steps).
+struct Steps {
+  int or_counts = 0, steps = 0;
+};
+constexpr Steps steps_of(int base, std::uint64_t lanes) {
+  Steps s;
+  for (int k = 0; k < group_values; ++k) {
+    if ((lanes >> k & 1) == 0) continue;
+    const int c = base + ones_of(static_cast<std::uint64_t>(k));
+    s.or_counts |= c;
+    s.steps = std::max(s.steps, static_cast<int>(std::bit_width(unsigned(c))));
+  }
+  return s;
+}
+
+// Steps k and up of powers_of_two() for vector r of a whole group whose first value has
+// `base` ones, only those that a count of its lanes takes; bit k of odd[k] is that of
+// value k, and pext gathers its lanes' bits.
+template <int base, int r, int k = 0>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void vector_steps(
+    const std::uint64_t (&odd)[4], __m512i& square, __m512i& power) {
+  constexpr std::uint64_t lanes = vector_lanes[r];
+  if constexpr (k < steps_of(base, lanes).steps) {
+    if constexpr (k > 0) square = montgomery(square, square, 0xff);
+    if constexpr ((steps_of(base, lanes).or_counts >> k & 1) != 0)
+      power = montgomery(power, square, static_cast<__mmask8>(_pext_u64(odd[k], lanes)));
+    vector_steps<base, r, k + 1>(odd, square, power);
+  }
 }
 
 #endif

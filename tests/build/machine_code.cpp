@@ -515,17 +515,50 @@ Kernel ones_kernel(const std::string& function, int bytes) {
 }
 
 // The AVX-512 powers of a group of values counted in the byte lanes of one vector, a
-// mask a bit of the largest a, `masks`, and their powers in `vectors` vectors of 8
-// 64-bit lanes: on the path of the widest exponents, bits - 1 squares and `bits`
-// products a vector, 3 multiplications and a reduction each, and `sums` reduced
-// additions of vectors of powers.
-Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int sums) {
-  const int products = vectors * (2 * bits - 1);
+// mask a bit of the largest a, `masks`, and `products` Montgomery products of vectors of
+// 8 64-bit lanes, 3 multiplications and a reduction each, and `sums` reduced additions
+// of vectors of powers.
+Turn sorted_powers_turn(const std::string& shape, int masks, int products, int sums) {
   return {shape,
           {{vector_masks, masks, "a mask a bit of the largest a"},
            {multiplications, 3L * products, "three a Montgomery product"},
            {wide_reductions, products + sums,
             "a reduction a product, and one an addition of vectors"}}};
+}
+
+// sorted_powers_turn() of `vectors` vectors on the path of the widest exponents: bits - 1
+// squares and `bits` products a vector.
+Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int sums) {
+  return sorted_powers_turn(shape, masks, vectors * (2 * bits - 1), sums);
+}
+
+// A whole group of 64 values k, the counts below 16: its values by the ones of k, most
+// first, 8 a vector, each vector taking only the steps that its counts c = base + ones(k)
+// take, bit_width(largest c) - 1 squares and a product for each bit of any c, base the
+// ones of the group's first value; the most Montgomery products of any base up to `most`.
+int sorted_group_products(int most) {
+  std::vector<int> order;
+  for (int n = 6; n >= 0; --n) {
+    for (int k = 0; k < 64; ++k)
+      if (std::popcount(static_cast<unsigned>(k)) == n) order.push_back(k);
+  }
+  int products = 0;
+  for (int base = 0; base <= most; ++base) {
+    int of_base = 0;
+    for (std::size_t r = 0; r < 8; ++r) {
+      int largest = 0;
+      int bits = 0;
+      for (std::size_t j = 0; j < 8; ++j) {
+        const int c = base + std::popcount(static_cast<unsigned>(order[8 * r + j]));
+        largest = std::max(largest, c);
+        bits |= c;
+      }
+      of_base += static_cast<int>(std::bit_width(static_cast<unsigned>(largest))) - 1 +
+                 std::popcount(static_cast<unsigned>(bits));
+    }
+    products = std::max(products, of_base);
+  }
+  return products;
 }
 
 // The sweep of powers of every kernel that powers_avx512 chooses for some a (5 <= a <=
@@ -547,7 +580,9 @@ std::vector<Kernel> avx512_power_kernels() {
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
+             {bits <= 4 ? sorted_powers_turn("group of <" + args + ">", largest,
+                                             sorted_group_products(largest - 6), 8)
+                        : powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
              {}};
     kernels.push_back(k);
   }
