@@ -87,6 +87,19 @@ TEST(PowerSweeps, WholeLevelsMatchTheClosedForm) {
   }
 }
 
+TEST(PowerSweeps, WholeGroupsOfEveryFirstCountMatchASlowSum) {
+  // A group of 64 values at 64 g, whose first value has b = ones(g) ones, sums its
+  // values in vectors chosen by b: for each a with counts below 16 and each b, the
+  // group at g = 2^b - 1 alone, with the group after it, and with its last value cut.
+  for (std::int64_t a = 6; a <= 15; ++a) {
+    for (std::int64_t b = 0; b <= a - 6; ++b) {
+      const std::int64_t from = ((std::int64_t{1} << b) - 1) * 64;
+      for (const std::int64_t length : {64, 128, 63})
+        expect_sweeps(a, from, std::min(values_below(a), from + length));
+    }
+  }
+}
+
 TEST(PowerSweeps, RandomStretchesMatchASlowSum) {
   std::mt19937_64 random(21);
   for (int n = 0; n < 300; ++n) {
