@@ -122,16 +122,27 @@ constexpr int ones_of(std::uint64_t k) {
   return n;
 }
 
-// The lanes of vector r of a whole group, as a mask of the group's values k: the values
-// by the ones of k, most first, 8 a vector, so that a vector's counts lie close together.
-constexpr std::array<std::uint64_t, group_vectors> vector_lanes = [] {
-  std::array<std::uint64_t, group_vectors> lanes{};
+// A pair of groups, 128 values, the powers of a whole one in `pair_vectors` vectors; a
+// vector's lanes as masks of the pair's values k < 64 (low) and k >= 64 (high).
+constexpr int pair_values = 2 * group_values;
+constexpr int pair_vectors = pair_values / zmm_lanes;
+struct Lanes {
+  std::uint64_t low = 0, high = 0;
+  constexpr bool has(int k) const {
+    return ((k < group_values ? low >> k : high >> (k - group_values)) & 1) != 0;
+  }
+};
+
+// The lanes of vector r of a whole pair: its values by the ones of k, most first, 8 a
+// vector, so that a vector's counts lie close together.
+constexpr std::array<Lanes, pair_vectors> vector_lanes = [] {
+  std::array<Lanes, pair_vectors> lanes{};
   int placed = 0;
-  for (int n = 6; n >= 0; --n) {
-    for (int k = 0; k < group_values; ++k) {
+  for (int n = 7; n >= 0; --n) {
+    for (int k = 0; k < pair_values; ++k) {
       if (ones_of(static_cast<std::uint64_t>(k)) != n) continue;
-      lanes[static_cast<std::size_t>(placed / zmm_lanes)] |= std::uint64_t{1} << k;
-      ++placed;
+      Lanes& l = lanes[static_cast<std::size_t>(placed++ / zmm_lanes)];
+      (k < group_values ? l.low : l.high) |= std::uint64_t{1} << (k % group_values);
     }
   }
   return lanes;
@@ -142,10 +153,10 @@ constexpr std::array<std::uint64_t, group_vectors> vector_lanes = [] {
 struct Steps {
   int or_counts = 0, steps = 0;
 };
-constexpr Steps steps_of(int base, std::uint64_t lanes) {
+constexpr Steps steps_of(int base, Lanes lanes) {
   Steps s;
-  for (int k = 0; k < group_values; ++k) {
-    if ((lanes >> k & 1) == 0) continue;
+  for (int k = 0; k < pair_values; ++k) {
+    if (!lanes.has(k)) continue;
     const int c = base + ones_of(static_cast<std::uint64_t>(k));
     s.or_counts |= c;
     s.steps = std::max(s.steps, static_cast<int>(std::bit_width(unsigned(c))));
@@ -153,17 +164,20 @@ constexpr Steps steps_of(int base, std::uint64_t lanes) {
   return s;
 }
 
-// Steps k and up of powers_of_two() for vector r of a whole group whose first value has
-// `base` ones, only those that a count of its lanes takes; bit k of odd[k] is that of
-// value k, and pext gathers its lanes' bits.
+// Steps k and up of powers_of_two() for vector r of a whole pair whose first value has
+// `base` ones, only those that a count of its lanes takes; bit j of odd[k][h] is bit k
+// of the count of value 64 h + j, and pext gathers its lanes' bits.
 template <int base, int r, int k = 0>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void vector_steps(
-    const std::uint64_t (&odd)[4], __m512i& square, __m512i& power) {
-  constexpr std::uint64_t lanes = vector_lanes[r];
+    const std::uint64_t (&odd)[4][2], __m512i& square, __m512i& power) {
+  constexpr Lanes lanes = vector_lanes[r];
   if constexpr (k < steps_of(base, lanes).steps) {
     if constexpr (k > 0) square = montgomery(square, square, 0xff);
-    if constexpr ((steps_of(base, lanes).or_counts >> k & 1) != 0)
-      power = montgomery(power, square, static_cast<__mmask8>(_pext_u64(odd[k], lanes)));
+    if constexpr ((steps_of(base, lanes).or_counts >> k & 1) != 0) {
+      const std::uint64_t where = _pext_u64(odd[k][0], lanes.low) |
+                                  _pext_u64(odd[k][1], lanes.high) << ones_of(lanes.low);
+      power = montgomery(power, square, static_cast<__mmask8>(where));
+    }
     vector_steps<base, r, k + 1>(odd, square, power);
   }
 }

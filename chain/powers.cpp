@@ -76,40 +76,44 @@ template <int n>
   return lane[0];
 }
 
-// Adds 2^c of each value of the whole group whose counts are the bytes of `exponents`,
+// Adds 2^c of each value of the whole pair whose counts are the bytes of `exponents`,
 // the first `base`, to a lane of sums, vector r's lanes those of vector_lanes[r].
 template <int base, int... r>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void whole_group(
-    __m512i exponents, __m512i (&sums)[group_vectors], std::integer_sequence<int, r...>) {
-  constexpr int steps = std::bit_width(static_cast<unsigned>(base + 6));
-  std::uint64_t odd[4]{};
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void whole_pair(
+    const __m512i (&exponents)[2], __m512i (&sums)[group_vectors],
+    std::integer_sequence<int, r...>) {
+  constexpr int steps = std::bit_width(static_cast<unsigned>(base + 7));
+  std::uint64_t odd[4][2]{};
 #pragma GCC unroll 4
-  for (int k = 0; k < steps; ++k)
-    odd[k] = mask_bits(
-        _mm512_test_epi8_mask(exponents, _mm512_set1_epi8(static_cast<char>(1 << k))));
-  __m512i square[group_vectors];
-  __m512i power[group_vectors];
+  for (int k = 0; k < steps; ++k) {
+    const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << k));
+    odd[k][0] = mask_bits(_mm512_test_epi8_mask(exponents[0], bit));
+    odd[k][1] = mask_bits(_mm512_test_epi8_mask(exponents[1], bit));
+  }
+  __m512i square[pair_vectors];
+  __m512i power[pair_vectors];
   ((start_powers(square[r], power[r]), vector_steps<base, r>(odd, square[r], power[r])),
    ...);
-  ((sums[r] = add_mod_lanes(sums[r], power[r], 0xff)), ...);
+  ((sums[r % group_vectors] = add_mod_lanes(sums[r % group_vectors], power[r], 0xff)),
+   ...);
 }
 
-// whole_group() for the count `base` of the group's first value, low <= base <= high.
+// whole_pair() for the count `base` of the pair's first value, low <= base <= high.
 template <int low, int high>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void group_of_base(
-    int base, __m512i exponents, __m512i (&sums)[group_vectors]) {
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void pair_of_base(
+    int base, const __m512i (&exponents)[2], __m512i (&sums)[group_vectors]) {
   if constexpr (low == high) {
-    whole_group<low>(exponents, sums, std::make_integer_sequence<int, group_vectors>{});
+    whole_pair<low>(exponents, sums, std::make_integer_sequence<int, pair_vectors>{});
   } else if (base <= (low + high) / 2) {
-    group_of_base<low, (low + high) / 2>(base, exponents, sums);
+    pair_of_base<low, (low + high) / 2>(base, exponents, sums);
   } else {
-    group_of_base<(low + high) / 2 + 1, high>(base, exponents, sums);
+    pair_of_base<(low + high) / 2 + 1, high>(base, exponents, sums);
   }
 }
 
 // powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits: for bits <= 4
-// the whole groups by group_of_base(), the others, and those at the ends, by
-// powers_group().
+// the whole pairs by pair_of_base(), the groups out of them, and all for bits >= 5,
+// by powers_group().
 template <int pieces, int bits>
 [[gnu::target("avx512f,avx512bw,bmi2")]] std::int64_t powers_in_lanes(std::int64_t a,
                                                                       std::int64_t from,
@@ -117,25 +121,23 @@ template <int pieces, int bits>
   __m512i sums[group_vectors];
   for (__m512i& s : sums) s = _mm512_setzero_si512();
   std::int64_t i = from - from % group_values;
-  if (i != from) {
-    powers_group<pieces, bits>(i, a, from, to, sums);
-    i += group_values;
-  }
-  // The most ones of a group's first value, a - 6, a below both 8 pieces and 2^bits.
-  constexpr int most = std::min(8 * pieces, (1 << bits) - 1) - 6;
-  for (; to - i >= group_values; i += group_values) {
-    if constexpr (bits <= 4) {
-      Bytes<group_values> c;
-      count_bytes<group_values, pieces>(i, a, c);
+  if constexpr (bits <= 4) {
+    for (; i < to && (i % pair_values != 0 || i < from); i += group_values)
+      powers_group<pieces, bits>(i, a, from, to, sums);
+    // The most ones of a pair's first value, a - 7, a below both 8 pieces and 2^bits.
+    constexpr int most = std::min(8 * pieces, (1 << bits) - 1) - 7;
+    for (; to - i >= pair_values; i += pair_values) {
+      Bytes<group_values> c[2];
+      count_bytes<group_values, pieces>(i, a, c[0]);
+      count_bytes<group_values, pieces>(i + group_values, a, c[1]);
       if constexpr (tracing) {
-        for (int k = 0; k < group_values; ++k) trace(2, i + k, c[k]);
+        for (int k = 0; k < pair_values; ++k)
+          trace(2, i + k, c[k / group_values][k % group_values]);
       }
-      group_of_base<0, most>(c[0], reinterpret_cast<const __m512i&>(c), sums);
-    } else {
-      powers_group<pieces, bits>(i, a, i, to, sums);
+      pair_of_base<0, most>(c[0][0], reinterpret_cast<const __m512i(&)[2]>(c), sums);
     }
   }
-  if (i < to) powers_group<pieces, bits>(i, a, from, to, sums);
+  for (; i < to; i += group_values) powers_group<pieces, bits>(i, a, from, to, sums);
   return sum_of_lanes(sums);
 }
 

@@ -87,14 +87,14 @@ TEST(PowerSweeps, WholeLevelsMatchTheClosedForm) {
   }
 }
 
-TEST(PowerSweeps, WholeGroupsOfEveryFirstCountMatchASlowSum) {
-  // A group of 64 values at 64 g, whose first value has b = ones(g) ones, sums its
-  // values in vectors chosen by b: for each a with counts below 16 and each b, the
-  // group at g = 2^b - 1 alone, with the group after it, and with its last value cut.
-  for (std::int64_t a = 6; a <= 15; ++a) {
-    for (std::int64_t b = 0; b <= a - 6; ++b) {
-      const std::int64_t from = ((std::int64_t{1} << b) - 1) * 64;
-      for (const std::int64_t length : {64, 128, 63})
+TEST(PowerSweeps, WholePairsOfGroupsOfEveryFirstCountMatchASlowSum) {
+  // A pair of groups, 128 values at 128 g, whose first value has b = ones(g) ones, sums
+  // its values in vectors chosen by b: for each a with counts below 16 and each b, the
+  // pair at g = 2^b - 1 alone, with the pair after it, and with its last value cut.
+  for (std::int64_t a = 7; a <= 15; ++a) {
+    for (std::int64_t b = 0; b <= a - 7; ++b) {
+      const std::int64_t from = ((std::int64_t{1} << b) - 1) * 128;
+      for (const std::int64_t length : {128, 256, 127})
         expect_sweeps(a, from, std::min(values_below(a), from + length));
     }
   }

@@ -532,20 +532,20 @@ Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int
   return sorted_powers_turn(shape, masks, vectors * (2 * bits - 1), sums);
 }
 
-// A whole group of 64 values k, the counts below 16: its values by the ones of k, most
-// first, 8 a vector, each vector taking only the steps that its counts c = base + ones(k)
-// take, bit_width(largest c) - 1 squares and a product for each bit of any c, base the
-// ones of the group's first value; the most Montgomery products of any base up to `most`.
-int sorted_group_products(int most) {
+// A whole pair of groups, 128 values k, the counts below 16: its values by the ones of
+// k, most first, 8 a vector, each vector taking only the steps that its counts c = base +
+// ones(k) take, bit_width(largest c) - 1 squares and a product for each bit of any c,
+// base the ones of the pair's first value; the most products of any base up to `most`.
+int sorted_pair_products(int most) {
   std::vector<int> order;
-  for (int n = 6; n >= 0; --n) {
-    for (int k = 0; k < 64; ++k)
+  for (int n = 7; n >= 0; --n) {
+    for (int k = 0; k < 128; ++k)
       if (std::popcount(static_cast<unsigned>(k)) == n) order.push_back(k);
   }
   int products = 0;
   for (int base = 0; base <= most; ++base) {
     int of_base = 0;
-    for (std::size_t r = 0; r < 8; ++r) {
+    for (std::size_t r = 0; r < 16; ++r) {
       int largest = 0;
       int bits = 0;
       for (std::size_t j = 0; j < 8; ++j) {
@@ -580,8 +580,8 @@ std::vector<Kernel> avx512_power_kernels() {
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {bits <= 4 ? sorted_powers_turn("group of <" + args + ">", largest,
-                                             sorted_group_products(largest - 6), 8)
+             {bits <= 4 ? sorted_powers_turn("groups of <" + args + "> in pairs", largest,
+                                             sorted_pair_products(largest - 7), 16)
                         : powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
              {}};
     kernels.push_back(k);
