@@ -182,6 +182,49 @@ template <int base, int r, int k = 0>
   }
 }
 
+// Byte k = ones_of(k), k < 128: the ones of the low 7 bits of value i + k of a whole pair
+// at i, bytes 0 .. 63 and 64 .. 127 where its two vectors of counts hold its counts.
+alignas(64) constexpr std::array<std::uint8_t, pair_values> pair_ones = [] {
+  std::array<std::uint8_t, pair_values> bytes{};
+  for (int k = 0; k < pair_values; ++k)
+    bytes[static_cast<std::size_t>(k)] =
+        static_cast<std::uint8_t>(ones_of(static_cast<std::uint64_t>(k)));
+  return bytes;
+}();
+
+// The larger of the bytes of u and v in each byte lane with `most`, else the smaller.
+template <bool most>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i pick_bytes(
+    __m512i u, __m512i v) {
+  if constexpr (most) return _mm512_max_epu8(u, v);
+  return _mm512_min_epu8(u, v);
+}
+
+// The largest byte of x with `most`, else the smallest: its halves folded together down
+// to one byte. (Masked shuffles: the plain ones make g++ 12 warn.)
+template <bool most>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline int fold_bytes(__m512i x) {
+  x = pick_bytes<most>(x, _mm512_maskz_shuffle_i64x2(0xff, x, x, _MM_PERM_BADC));
+  x = pick_bytes<most>(x, _mm512_maskz_shuffle_i64x2(0xff, x, x, _MM_PERM_CDAB));
+  x = pick_bytes<most>(x, _mm512_bsrli_epi128(x, 8));
+  x = pick_bytes<most>(x, _mm512_bsrli_epi128(x, 4));
+  x = pick_bytes<most>(x, _mm512_bsrli_epi128(x, 2));
+  x = pick_bytes<most>(x, _mm512_bsrli_epi128(x, 1));
+  return _mm512_cvtsi512_si32(x) & 0xff;
+}
+
+// The one d with count = d + ones_of(k) in every lane k of a whole pair whose counts are
+// the bytes of `counts` (pair_ones's layout), or -1 where the lanes' differences differ.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline int pair_base(
+    const __m512i (&counts)[2]) {
+  const __m512i low = _mm512_sub_epi8(counts[0], _mm512_load_si512(pair_ones.data()));
+  const __m512i high =
+      _mm512_sub_epi8(counts[1], _mm512_load_si512(pair_ones.data() + group_values));
+  const int largest = fold_bytes<true>(_mm512_max_epu8(low, high));
+  const int smallest = fold_bytes<false>(_mm512_min_epu8(low, high));
+  return largest == smallest ? largest : -1;
+}
+
 #endif
 
 }  // namespace chain

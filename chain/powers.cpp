@@ -27,6 +27,23 @@ template <int bits>
   powers_of_two<bits>(exponents, out);
 }
 
+// Adds 2^c of each count c < 2^bits in byte k of `counts` whose bit k of `live` is set
+// to lane k % zmm_lanes of sums[k / zmm_lanes].
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_of_counts(
+    const Bytes<group_values>& counts, std::uint64_t live,
+    __m512i (&sums)[group_vectors]) {
+  // The counts out of the range made 0. (A masked move: the plain one makes g++ 12 warn.)
+  const __m512i exponents =
+      _mm512_maskz_mov_epi8(live, reinterpret_cast<const __m512i&>(counts));
+  __m512i powers_of[group_vectors];
+  powers_up_to<bits>(exponents, powers_of);
+#pragma GCC unroll 8
+  for (int r = 0; r < group_vectors; ++r)
+    sums[r] =
+        add_mod_lanes(sums[r], powers_of[r], static_cast<__mmask8>(live >> (8 * r)));
+}
+
 // Adds 2^c of each value i + k of the group at i with from <= i + k < to to lane
 // k % zmm_lanes of sums[k / zmm_lanes], for chunks_of<8>(a) = pieces, every c < 2^bits.
 template <int pieces, int bits>
@@ -41,15 +58,7 @@ template <int pieces, int bits>
     for (int k = first; k < end; ++k) trace(2, i + k, c[k]);
   }
   const std::uint64_t live = ((std::uint64_t{2} << (end - 1)) - 1) >> first << first;
-  // The counts out of the range made 0. (A masked move: the plain one makes g++ 12 warn.)
-  const __m512i exponents =
-      _mm512_maskz_mov_epi8(live, reinterpret_cast<const __m512i&>(c));
-  __m512i powers_of[group_vectors];
-  powers_up_to<bits>(exponents, powers_of);
-#pragma GCC unroll 8
-  for (int r = 0; r < group_vectors; ++r)
-    sums[r] =
-        add_mod_lanes(sums[r], powers_of[r], static_cast<__mmask8>(live >> (8 * r)));
+  powers_of_counts<bits>(c, live, sums);
 }
 
 // The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced: in
@@ -77,7 +86,7 @@ template <int n>
 }
 
 // Adds 2^c of each value of the whole pair whose counts are the bytes of `exponents`,
-// the first `base`, to a lane of sums, vector r's lanes those of vector_lanes[r].
+// byte k base + ones_of(k), to a lane of sums, vector r's lanes those of vector_lanes[r].
 template <int base, int... r>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void whole_pair(
     const __m512i (&exponents)[2], __m512i (&sums)[group_vectors],
@@ -98,7 +107,16 @@ template <int base, int... r>
    ...);
 }
 
-// whole_pair() for the count `base` of the pair's first value, low <= base <= high.
+// powers_of_counts() of both groups of a whole pair, every value taken; out of line, as
+// in line its work would hide from the machine code check what the pairs' path lacks.
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::noinline]] void pair_as_groups(
+    const Bytes<group_values> (&c)[2], __m512i (&sums)[group_vectors]) {
+  powers_of_counts<bits>(c[0], ~std::uint64_t{0}, sums);
+  powers_of_counts<bits>(c[1], ~std::uint64_t{0}, sums);
+}
+
+// whole_pair<base>() for low <= base <= high.
 template <int low, int high>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void pair_of_base(
     int base, const __m512i (&exponents)[2], __m512i (&sums)[group_vectors]) {
@@ -112,8 +130,8 @@ template <int low, int high>
 }
 
 // powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits: for bits <= 4
-// the whole pairs by pair_of_base(), the groups out of them, and all for bits >= 5,
-// by powers_group().
+// a whole pair by pair_of_base() when its counts show the base whole_pair() needs, the
+// other pairs as two groups; the groups out of pairs, and all for bits >= 5, as groups.
 template <int pieces, int bits>
 [[gnu::target("avx512f,avx512bw,bmi2")]] std::int64_t powers_in_lanes(std::int64_t a,
                                                                       std::int64_t from,
@@ -124,7 +142,8 @@ template <int pieces, int bits>
   if constexpr (bits <= 4) {
     for (; i < to && (i % pair_values != 0 || i < from); i += group_values)
       powers_group<pieces, bits>(i, a, from, to, sums);
-    // The most ones of a pair's first value, a - 7, a below both 8 pieces and 2^bits.
+    // The largest base whole_pair() is built for: a - 7, for the largest a at most 8
+    // pieces and below 2^bits.
     constexpr int most = std::min(8 * pieces, (1 << bits) - 1) - 7;
     for (; to - i >= pair_values; i += pair_values) {
       Bytes<group_values> c[2];
@@ -134,7 +153,15 @@ template <int pieces, int bits>
         for (int k = 0; k < pair_values; ++k)
           trace(2, i + k, c[k / group_values][k % group_values]);
       }
-      pair_of_base<0, most>(c[0][0], reinterpret_cast<const __m512i(&)[2]>(c), sums);
+      const auto& counts = reinterpret_cast<const __m512i(&)[2]>(c);
+      // Every lane's steps in whole_pair<base>() cover its own count only if each count
+      // is base + ones_of(k), which pair_base() checks lane by lane.
+      const int base = pair_base(counts);
+      if (base >= 0 && base <= most) {
+        pair_of_base<0, most>(base, counts, sums);
+      } else {
+        pair_as_groups<bits>(c, sums);
+      }
     }
   }
   for (; i < to; i += group_values) powers_group<pieces, bits>(i, a, from, to, sums);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -143,6 +145,14 @@ template <bool product>
   std::memcpy(out, v, sizeof out);
 }
 
+// pair_base() of the 128 counts of a whole pair, in the bytes of its two vectors.
+using PairCounts = std::array<std::uint8_t, 128>;
+[[gnu::target("avx512f,avx512bw")]] int pair_base_of(const PairCounts& counts) {
+  __m512i v[2];
+  std::memcpy(v, counts.data(), sizeof v);
+  return pair_base(v);
+}
+
 // 2^-32 mod `mod`, as (2^32)^(mod - 2): the modulus is prime.
 const std::uint64_t inverse_of_r = static_cast<std::uint64_t>(
     power(static_cast<std::int64_t>((std::uint64_t{1} << 32) % mod), mod - 2));
@@ -203,6 +213,34 @@ TEST(MontgomeryLanes, ProductsAndSumsAreExactAgainstTheRemainder) {
   });
   expect_lanes(lanes_row<false>,
                [](std::uint64_t x, std::uint64_t y) { return (x + y) % mod; });
+}
+
+TEST(WholePairs, TheBaseIsFoundOnlyWhereEveryLaneHasItsOnes) {
+  if (!has_avx512())
+    GTEST_SKIP() << "this processor lacks AVX-512: the lanes are not run";
+  // The counts of the pair at 128 g, b + popcount(k) for b = popcount(g), and, for
+  // each b, the same counts with any one lane's count one more or one less, every count
+  // the first one's, and the second group's counts one more: only the first have a base.
+  for (int b = 0; b <= 55; ++b) {
+    PairCounts counts{};
+    for (std::size_t k = 0; k < counts.size(); ++k)
+      counts[k] = static_cast<std::uint8_t>(b + std::popcount(k));
+    EXPECT_EQ(pair_base_of(counts), b) << "base " << b;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      for (const int change : {1, -1}) {
+        PairCounts off = counts;
+        off[k] = static_cast<std::uint8_t>(off[k] + change);
+        EXPECT_EQ(pair_base_of(off), -1)
+            << "base " << b << ", lane " << k << " by " << change;
+      }
+    }
+    PairCounts alike{};
+    alike.fill(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(pair_base_of(alike), -1) << "every count " << b;
+    PairCounts high = counts;
+    for (std::size_t k = 64; k < high.size(); ++k) ++high[k];
+    EXPECT_EQ(pair_base_of(high), -1) << "base " << b << ", the second group one more";
+  }
 }
 
 TEST(MontgomeryLanes, EachLaneTakesTheTwoToTheItsExponent) {

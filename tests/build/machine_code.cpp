@@ -561,6 +561,19 @@ int sorted_pair_products(int most) {
   return products;
 }
 
+// The whole pairs of powers_in_lanes<args>, a <= `largest`: sorted_powers_turn() of the
+// most products of any base, and the check of a pair's counts that picks its base, the
+// largest and the smallest of the 128 differences of a count and the ones of its low 7
+// bits, one of the two vectors' lanes, then 6 halves of one folded. (The subtractions
+// g++ writes as additions of a constant, which the counting's additions hide.)
+Turn pair_turn(const std::string& args, int largest) {
+  Turn t = sorted_powers_turn("groups of <" + args + "> in pairs", largest,
+                              sorted_pair_products(largest - 7), 16);
+  t.needs.push_back({Pattern{"vpmaxub"}, 7, "the largest difference of the pair"});
+  t.needs.push_back({Pattern{"vpminub"}, 7, "the smallest difference of the pair"});
+  return t;
+}
+
 // The sweep of powers of every kernel that powers_avx512 chooses for some a (5 <= a <=
 // 62 and, in process, any a): powers_in_lanes<pieces, bit_width(a)>, a group of 64
 // values a turn of its loop in 8 vectors of powers, and the whole levels of a = 3 to 5
@@ -580,8 +593,7 @@ std::vector<Kernel> avx512_power_kernels() {
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {bits <= 4 ? sorted_powers_turn("groups of <" + args + "> in pairs", largest,
-                                             sorted_pair_products(largest - 7), 16)
+             {bits <= 4 ? pair_turn(args, largest)
                         : powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
              {}};
     kernels.push_back(k);
