@@ -15,12 +15,6 @@ namespace {
 
 #if defined(__x86_64__)
 
-// A group: 64 values, counted in the byte lanes of one vector, their powers in
-// `group_vectors` vectors of `zmm_lanes` 64-bit lanes.
-constexpr int group_values = 64;
-constexpr int zmm_lanes = 8;
-constexpr int group_vectors = group_values / zmm_lanes;
-
 // powers_of_two<bits>(exponents, out), without the top steps that no lane takes.
 template <int bits>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_up_to(
@@ -33,26 +27,38 @@ template <int bits>
   powers_of_two<bits>(exponents, out);
 }
 
-// Adds 2^c of each value i + k, from <= k < to, of the group at i to lane k % zmm_lanes
-// of sums[k / zmm_lanes], for chunks_of<8>(a) = pieces, every count c below 2^bits.
-template <int pieces, int bits>
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
-    std::int64_t i, std::int64_t a, int from, int to, __m512i (&sums)[group_vectors]) {
-  Bytes<group_values> c;
-  count_bytes<group_values, pieces>(i, a, c);
-  if constexpr (tracing) {
-    for (int k = from; k < to; ++k) trace(2, i + k, c[k]);
-  }
-  const std::uint64_t live = ((std::uint64_t{2} << (to - 1)) - 1) >> from << from;
+// Adds 2^c of each count c < 2^bits in byte k of `counts` whose bit k of `live` is set
+// to lane k % zmm_lanes of sums[k / zmm_lanes].
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_of_counts(
+    const Bytes<group_values>& counts, std::uint64_t live,
+    __m512i (&sums)[group_vectors]) {
   // The counts out of the range made 0. (A masked move: the plain one makes g++ 12 warn.)
   const __m512i exponents =
-      _mm512_maskz_mov_epi8(live, reinterpret_cast<const __m512i&>(c));
+      _mm512_maskz_mov_epi8(live, reinterpret_cast<const __m512i&>(counts));
   __m512i powers_of[group_vectors];
   powers_up_to<bits>(exponents, powers_of);
 #pragma GCC unroll 8
   for (int r = 0; r < group_vectors; ++r)
     sums[r] =
         add_mod_lanes(sums[r], powers_of[r], static_cast<__mmask8>(live >> (8 * r)));
+}
+
+// Adds 2^c of each value i + k of the group at i with from <= i + k < to to lane
+// k % zmm_lanes of sums[k / zmm_lanes], for chunks_of<8>(a) = pieces, every c < 2^bits.
+template <int pieces, int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void powers_group(
+    std::int64_t i, std::int64_t a, std::int64_t from, std::int64_t to,
+    __m512i (&sums)[group_vectors]) {
+  const int first = from > i ? static_cast<int>(from - i) : 0;
+  const int end = to - i < group_values ? static_cast<int>(to - i) : group_values;
+  Bytes<group_values> c;
+  count_bytes<group_values, pieces>(i, a, c);
+  if constexpr (tracing) {
+    for (int k = first; k < end; ++k) trace(2, i + k, c[k]);
+  }
+  const std::uint64_t live = ((std::uint64_t{2} << (end - 1)) - 1) >> first << first;
+  powers_of_counts<bits>(c, live, sums);
 }
 
 // The sum of the lanes of the vectors v, each in 0 .. mod - 1, each addition reduced: in
@@ -79,19 +85,86 @@ template <int n>
   return lane[0];
 }
 
-// powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits.
+// Adds 2^c of each value of the whole pair whose counts are the bytes of `exponents`,
+// byte k base + ones_of(k), to a lane of sums, vector r's lanes those of vector_lanes[r].
+template <int base, int... r>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void whole_pair(
+    const __m512i (&exponents)[2], __m512i (&sums)[group_vectors],
+    std::integer_sequence<int, r...>) {
+  constexpr int steps = std::bit_width(static_cast<unsigned>(base + 7));
+  std::uint64_t odd[4][2]{};
+#pragma GCC unroll 4
+  for (int k = 0; k < steps; ++k) {
+    const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << k));
+    odd[k][0] = mask_bits(_mm512_test_epi8_mask(exponents[0], bit));
+    odd[k][1] = mask_bits(_mm512_test_epi8_mask(exponents[1], bit));
+  }
+  __m512i square[pair_vectors];
+  __m512i power[pair_vectors];
+  ((start_powers(square[r], power[r]), vector_steps<base, r>(odd, square[r], power[r])),
+   ...);
+  ((sums[r % group_vectors] = add_mod_lanes(sums[r % group_vectors], power[r], 0xff)),
+   ...);
+}
+
+// powers_of_counts() of both groups of a whole pair, every value taken; out of line, as
+// in line its work would hide from the machine code check what the pairs' path lacks.
+template <int bits>
+[[gnu::target("avx512f,avx512bw"), gnu::noinline]] void pair_as_groups(
+    const Bytes<group_values> (&c)[2], __m512i (&sums)[group_vectors]) {
+  powers_of_counts<bits>(c[0], ~std::uint64_t{0}, sums);
+  powers_of_counts<bits>(c[1], ~std::uint64_t{0}, sums);
+}
+
+// whole_pair<base>() for low <= base <= high.
+template <int low, int high>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void pair_of_base(
+    int base, const __m512i (&exponents)[2], __m512i (&sums)[group_vectors]) {
+  if constexpr (low == high) {
+    whole_pair<low>(exponents, sums, std::make_integer_sequence<int, pair_vectors>{});
+  } else if (base <= (low + high) / 2) {
+    pair_of_base<low, (low + high) / 2>(base, exponents, sums);
+  } else {
+    pair_of_base<(low + high) / 2 + 1, high>(base, exponents, sums);
+  }
+}
+
+// powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits: for bits <= 4
+// a whole pair by pair_of_base() when its counts show the base whole_pair() needs, the
+// other pairs as two groups; the groups out of pairs, and all for bits >= 5, as groups.
 template <int pieces, int bits>
-[[gnu::target("avx512f,avx512bw")]] std::int64_t powers_in_lanes(std::int64_t a,
-                                                                 std::int64_t from,
-                                                                 std::int64_t to) {
+[[gnu::target("avx512f,avx512bw,bmi2")]] std::int64_t powers_in_lanes(std::int64_t a,
+                                                                      std::int64_t from,
+                                                                      std::int64_t to) {
   __m512i sums[group_vectors];
   for (__m512i& s : sums) s = _mm512_setzero_si512();
-  for (std::int64_t i = from - from % group_values; i < to; i += group_values) {
-    const std::int64_t first = from > i ? from - i : 0;
-    const std::int64_t end = to - i < group_values ? to - i : group_values;
-    powers_group<pieces, bits>(i, a, static_cast<int>(first), static_cast<int>(end),
-                               sums);
+  std::int64_t i = from - from % group_values;
+  if constexpr (bits <= 4) {
+    for (; i < to && (i % pair_values != 0 || i < from); i += group_values)
+      powers_group<pieces, bits>(i, a, from, to, sums);
+    // The largest base whole_pair() is built for: a - 7, for the largest a at most 8
+    // pieces and below 2^bits.
+    constexpr int most = std::min(8 * pieces, (1 << bits) - 1) - 7;
+    for (; to - i >= pair_values; i += pair_values) {
+      Bytes<group_values> c[2];
+      count_bytes<group_values, pieces>(i, a, c[0]);
+      count_bytes<group_values, pieces>(i + group_values, a, c[1]);
+      if constexpr (tracing) {
+        for (int k = 0; k < pair_values; ++k)
+          trace(2, i + k, c[k / group_values][k % group_values]);
+      }
+      const auto& counts = reinterpret_cast<const __m512i(&)[2]>(c);
+      // Every lane's steps in whole_pair<base>() cover its own count only if each count
+      // is base + ones_of(k), which pair_base() checks lane by lane.
+      const int base = pair_base(counts);
+      if (base >= 0 && base <= most) {
+        pair_of_base<0, most>(base, counts, sums);
+      } else {
+        pair_as_groups<bits>(c, sums);
+      }
+    }
   }
+  for (; i < to; i += group_values) powers_group<pieces, bits>(i, a, from, to, sums);
   return sum_of_lanes(sums);
 }
 
@@ -165,9 +238,16 @@ std::int64_t powers_avx512(std::int64_t a, std::int64_t from, std::int64_t to) {
   return in_lanes[static_cast<std::size_t>(a)](a, from, to);
 }
 
-// The AVX-512 sweep sums the whole levels of a = 3 to 5 in lanes too.
-const KernelTable powers_table = {
-    {{powers_base, 5}, {powers_avx2, 5}, {powers_avx512, 3}}};
+// The AVX-512 sweep sums the whole levels of a = 3 to 5 in lanes too; it gathers mask
+// bits by BMI2's pext, and where the processor lacks BMI2 the AVX2 sweep takes its row.
+namespace {
+Kernels avx512_row() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("bmi2")) return {powers_avx512, 3};
+  return {powers_avx2, 5};
+}
+}  // namespace
+const KernelTable powers_table = {{{powers_base, 5}, {powers_avx2, 5}, avx512_row()}};
 #else
 const KernelTable powers_table = {{{powers_base, 5}, {powers_base, 5}, {powers_base, 5}}};
 #endif

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -87,6 +89,19 @@ TEST(PowerSweeps, WholeLevelsMatchTheClosedForm) {
   }
 }
 
+TEST(PowerSweeps, WholePairsOfGroupsOfEveryFirstCountMatchASlowSum) {
+  // A pair of groups, 128 values at 128 g, whose first value has b = ones(g) ones, sums
+  // its values in vectors chosen by b: for each a with counts below 16 and each b, the
+  // pair at g = 2^b - 1 alone, with the pair after it, and with its last value cut.
+  for (std::int64_t a = 7; a <= 15; ++a) {
+    for (std::int64_t b = 0; b <= a - 7; ++b) {
+      const std::int64_t from = ((std::int64_t{1} << b) - 1) * 128;
+      for (const std::int64_t length : {128, 256, 127})
+        expect_sweeps(a, from, std::min(values_below(a), from + length));
+    }
+  }
+}
+
 TEST(PowerSweeps, RandomStretchesMatchASlowSum) {
   std::mt19937_64 random(21);
   for (int n = 0; n < 300; ++n) {
@@ -128,6 +143,14 @@ template <bool product>
   __m512i v[2];
   powers_of_two<6>(exponents, v);
   std::memcpy(out, v, sizeof out);
+}
+
+// pair_base() of the 128 counts of a whole pair, in the bytes of its two vectors.
+using PairCounts = std::array<std::uint8_t, 128>;
+[[gnu::target("avx512f,avx512bw")]] int pair_base_of(const PairCounts& counts) {
+  __m512i v[2];
+  std::memcpy(v, counts.data(), sizeof v);
+  return pair_base(v);
 }
 
 // 2^-32 mod `mod`, as (2^32)^(mod - 2): the modulus is prime.
@@ -190,6 +213,34 @@ TEST(MontgomeryLanes, ProductsAndSumsAreExactAgainstTheRemainder) {
   });
   expect_lanes(lanes_row<false>,
                [](std::uint64_t x, std::uint64_t y) { return (x + y) % mod; });
+}
+
+TEST(WholePairs, TheBaseIsFoundOnlyWhereEveryLaneHasItsOnes) {
+  if (!has_avx512())
+    GTEST_SKIP() << "this processor lacks AVX-512: the lanes are not run";
+  // The counts of the pair at 128 g, b + popcount(k) for b = popcount(g), and, for
+  // each b, the same counts with any one lane's count one more or one less, every count
+  // the first one's, and the second group's counts one more: only the first have a base.
+  for (int b = 0; b <= 55; ++b) {
+    PairCounts counts{};
+    for (std::size_t k = 0; k < counts.size(); ++k)
+      counts[k] = static_cast<std::uint8_t>(b + std::popcount(k));
+    EXPECT_EQ(pair_base_of(counts), b) << "base " << b;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      for (const int change : {1, -1}) {
+        PairCounts off = counts;
+        off[k] = static_cast<std::uint8_t>(off[k] + change);
+        EXPECT_EQ(pair_base_of(off), -1)
+            << "base " << b << ", lane " << k << " by " << change;
+      }
+    }
+    PairCounts alike{};
+    alike.fill(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(pair_base_of(alike), -1) << "every count " << b;
+    PairCounts high = counts;
+    for (std::size_t k = 64; k < high.size(); ++k) ++high[k];
+    EXPECT_EQ(pair_base_of(high), -1) << "base " << b << ", the second group one more";
+  }
 }
 
 TEST(MontgomeryLanes, EachLaneTakesTheTwoToTheItsExponent) {

@@ -515,17 +515,63 @@ Kernel ones_kernel(const std::string& function, int bytes) {
 }
 
 // The AVX-512 powers of a group of values counted in the byte lanes of one vector, a
-// mask a bit of the largest a, `masks`, and their powers in `vectors` vectors of 8
-// 64-bit lanes: on the path of the widest exponents, bits - 1 squares and `bits`
-// products a vector, 3 multiplications and a reduction each, and `sums` reduced
-// additions of vectors of powers.
-Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int sums) {
-  const int products = vectors * (2 * bits - 1);
+// mask a bit of the largest a, `masks`, and `products` Montgomery products of vectors of
+// 8 64-bit lanes, 3 multiplications and a reduction each, and `sums` reduced additions
+// of vectors of powers.
+Turn sorted_powers_turn(const std::string& shape, int masks, int products, int sums) {
   return {shape,
           {{vector_masks, masks, "a mask a bit of the largest a"},
            {multiplications, 3L * products, "three a Montgomery product"},
            {wide_reductions, products + sums,
             "a reduction a product, and one an addition of vectors"}}};
+}
+
+// sorted_powers_turn() of `vectors` vectors on the path of the widest exponents: bits - 1
+// squares and `bits` products a vector.
+Turn powers_turn(const std::string& shape, int masks, int vectors, int bits, int sums) {
+  return sorted_powers_turn(shape, masks, vectors * (2 * bits - 1), sums);
+}
+
+// A whole pair of groups, 128 values k, the counts below 16: its values by the ones of
+// k, most first, 8 a vector, each vector taking only the steps that its counts c = base +
+// ones(k) take, bit_width(largest c) - 1 squares and a product for each bit of any c,
+// base the ones of the pair's first value; the most products of any base up to `most`.
+int sorted_pair_products(int most) {
+  std::vector<int> order;
+  for (int n = 7; n >= 0; --n) {
+    for (int k = 0; k < 128; ++k)
+      if (std::popcount(static_cast<unsigned>(k)) == n) order.push_back(k);
+  }
+  int products = 0;
+  for (int base = 0; base <= most; ++base) {
+    int of_base = 0;
+    for (std::size_t r = 0; r < 16; ++r) {
+      int largest = 0;
+      int bits = 0;
+      for (std::size_t j = 0; j < 8; ++j) {
+        const int c = base + std::popcount(static_cast<unsigned>(order[8 * r + j]));
+        largest = std::max(largest, c);
+        bits |= c;
+      }
+      of_base += static_cast<int>(std::bit_width(static_cast<unsigned>(largest))) - 1 +
+                 std::popcount(static_cast<unsigned>(bits));
+    }
+    products = std::max(products, of_base);
+  }
+  return products;
+}
+
+// The whole pairs of powers_in_lanes<args>, a <= `largest`: sorted_powers_turn() of the
+// most products of any base, and the check of a pair's counts that picks its base, the
+// largest and the smallest of the 128 differences of a count and the ones of its low 7
+// bits, one of the two vectors' lanes, then 6 halves of one folded. (The subtractions
+// g++ writes as additions of a constant, which the counting's additions hide.)
+Turn pair_turn(const std::string& args, int largest) {
+  Turn t = sorted_powers_turn("groups of <" + args + "> in pairs", largest,
+                              sorted_pair_products(largest - 7), 16);
+  t.needs.push_back({Pattern{"vpmaxub"}, 7, "the largest difference of the pair"});
+  t.needs.push_back({Pattern{"vpminub"}, 7, "the smallest difference of the pair"});
+  return t;
 }
 
 // The sweep of powers of every kernel that powers_avx512 chooses for some a (5 <= a <=
@@ -547,7 +593,8 @@ std::vector<Kernel> avx512_power_kernels() {
     Kernel k{"long chain::(anonymous namespace)::powers_in_lanes<" + args +
                  ">(long, long, long)",
              false,
-             {powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
+             {bits <= 4 ? pair_turn(args, largest)
+                        : powers_turn("group of <" + args + ">", largest, 8, bits, 8)},
              {}};
     kernels.push_back(k);
   }
