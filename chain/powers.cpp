@@ -7,6 +7,7 @@
 #include "barriers.hpp"
 #include "bits.hpp"
 #include "levels.hpp"
+#include "pairs.hpp"
 #include "power_lanes.hpp"
 #include "sweeps.hpp"
 
@@ -85,28 +86,6 @@ template <int n>
   return lane[0];
 }
 
-// Adds 2^c of each value of the whole pair whose counts are the bytes of `exponents`,
-// byte k base + ones_of(k), to a lane of sums, vector r's lanes those of vector_lanes[r].
-template <int base, int... r>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void whole_pair(
-    const __m512i (&exponents)[2], __m512i (&sums)[group_vectors],
-    std::integer_sequence<int, r...>) {
-  constexpr int steps = std::bit_width(static_cast<unsigned>(base + 7));
-  std::uint64_t odd[4][2]{};
-#pragma GCC unroll 4
-  for (int k = 0; k < steps; ++k) {
-    const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << k));
-    odd[k][0] = mask_bits(_mm512_test_epi8_mask(exponents[0], bit));
-    odd[k][1] = mask_bits(_mm512_test_epi8_mask(exponents[1], bit));
-  }
-  __m512i square[pair_vectors];
-  __m512i power[pair_vectors];
-  ((start_powers(square[r], power[r]), vector_steps<base, r>(odd, square[r], power[r])),
-   ...);
-  ((sums[r % group_vectors] = add_mod_lanes(sums[r % group_vectors], power[r], 0xff)),
-   ...);
-}
-
 // powers_of_counts() of both groups of a whole pair, every value taken; out of line, as
 // in line its work would hide from the machine code check what the pairs' path lacks.
 template <int bits>
@@ -114,19 +93,6 @@ template <int bits>
     const Bytes<group_values> (&c)[2], __m512i (&sums)[group_vectors]) {
   powers_of_counts<bits>(c[0], ~std::uint64_t{0}, sums);
   powers_of_counts<bits>(c[1], ~std::uint64_t{0}, sums);
-}
-
-// whole_pair<base>() for low <= base <= high.
-template <int low, int high>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::always_inline]] inline void pair_of_base(
-    int base, const __m512i (&exponents)[2], __m512i (&sums)[group_vectors]) {
-  if constexpr (low == high) {
-    whole_pair<low>(exponents, sums, std::make_integer_sequence<int, pair_vectors>{});
-  } else if (base <= (low + high) / 2) {
-    pair_of_base<low, (low + high) / 2>(base, exponents, sums);
-  } else {
-    pair_of_base<(low + high) / 2 + 1, high>(base, exponents, sums);
-  }
 }
 
 // powers_avx512() for from < to, chunks_of<8>(a) = pieces and a < 2^bits: for bits <= 4

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "oracle.hpp"
+#include "pairs.hpp"
 #include "power_lanes.hpp"
 #include "sweeps.hpp"
 #include "walk.hpp"
