@@ -60,8 +60,10 @@ std::int64_t walk_at(std::int64_t a, std::int64_t b) {
       while (b - stop >= 16 && add_levels_of_one<16>(s, b)) b -= 16;
     if constexpr (peeled) {
       // Far above the last level the walks of count 1 are long: called, the levels
-      // unrolled.
+      // unrolled (but for s390x, whose g++ cannot unroll this loop, and warns).
+#if !defined(__s390x__)
 #pragma GCC unroll 4
+#endif
       for (; b > stop && b > last_b + 1 + short_walk_levels; --b)
         s = add_mod_rarely(s, level_but_last<g, Shape>(a, b));
       for (; b > stop; --b)
