@@ -142,10 +142,12 @@ template <int base, int... r>
     odd[k][1] = mask_bits(_mm512_test_epi8_mask(exponents[1], bit));
   }
   __m512i square[pair_vectors];
-  __m512i power[pair_vectors];
-  ((start_powers(square[r], power[r]), vector_steps<base, r>(odd, square[r], power[r])),
+  __m512i lane_powers[pair_vectors];
+  ((start_powers(square[r], lane_powers[r]),
+    vector_steps<base, r>(odd, square[r], lane_powers[r])),
    ...);
-  ((sums[r % group_vectors] = add_mod_lanes(sums[r % group_vectors], power[r], 0xff)),
+  ((sums[r % group_vectors] =
+        add_mod_lanes(sums[r % group_vectors], lane_powers[r], 0xff)),
    ...);
 }
 
